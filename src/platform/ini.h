@@ -1,0 +1,40 @@
+#pragma once
+// Windows-style ini files: "[Section]" headers and "key=value" lines.
+// Sections and keys compare without regard to case, the first match wins,
+// values are trimmed, and a missing or unreadable file simply has no keys.
+// QSettings is not used on purpose: it splits values on commas and
+// unescapes backslashes, which changes what the files say.
+
+#include <QString>
+#include <QStringList>
+#include <vector>
+
+namespace platform {
+
+class IniFile {
+public:
+    explicit IniFile(const QString& path);
+
+    QString ReadString(const QString& section, const QString& key, const QString& def = QString()) const;
+    // A value that is not a whole number reads as `def`.
+    int ReadInteger(const QString& section, const QString& key, int def = 0) const;
+    bool HasKey(const QString& section, const QString& key) const;
+
+private:
+    struct Entry {
+        QString section;
+        QString key;
+        QString value;
+    };
+    const QString* Find(const QString& section, const QString& key) const;
+    std::vector<Entry> entries_;
+};
+
+// The one-word settings files ("Open"/"Close"): the first line, whole.
+// Returns false when the file is missing or unreadable (the caller keeps
+// its setting as it was).
+bool ReadFirstLine(const QString& path, QString& line);
+// Replaces the file with that one line. Returns false when it cannot write.
+bool WriteOneLine(const QString& path, const QString& line);
+
+}  // namespace platform

@@ -1,0 +1,41 @@
+#include "support/fixtures.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+#include "data/schema.h"
+
+namespace testsupport {
+
+void WriteFile(const QString& path, const QByteArray& text) {
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly)) << qPrintable(path);
+    f.write(text);
+}
+
+void DatabaseTest::SetUp() {
+    ASSERT_TRUE(tmp.isValid());
+    dbPath = Path(QStringLiteral("test.fdb"));
+    data::CreateDatabase(dbPath, QStringLiteral("SYSDBA"), QString());
+    db.Database = dbPath;
+    db.User = QStringLiteral("SYSDBA");
+    db.Connect();
+}
+
+QStringList DatabaseTest::Column(const QString& sql) {
+    platform::db::Query q(db);
+    q.SetSQL(sql);
+    q.Open();
+    QStringList out;
+    for (; !q.Eof(); q.Next()) out << q.Fields(0).AsString();
+    return out;
+}
+
+void DatabaseTest::Exec(const QString& sql) {
+    platform::db::Query q(db);
+    q.SetSQL(sql);
+    q.ExecSQL();
+}
+
+}  // namespace testsupport

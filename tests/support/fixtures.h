@@ -1,0 +1,37 @@
+#pragma once
+// Test fixtures: a temporary folder per test and a fresh embedded database
+// file holding the empty fixed tables.
+
+#include <QDir>
+#include <QString>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+#include <memory>
+
+#include "platform/db/connection.h"
+
+namespace testsupport {
+
+// Writes `text` to `path`, making folders as needed.
+void WriteFile(const QString& path, const QByteArray& text);
+
+// A temporary folder that is removed after the test.
+class TempDirTest : public ::testing::Test {
+protected:
+    QTemporaryDir tmp;
+    QString Path(const QString& rel) const { return tmp.filePath(rel); }
+};
+
+// A fresh database file made for each test, connected on `db`.
+class DatabaseTest : public TempDirTest {
+protected:
+    void SetUp() override;
+    // Runs a statement and returns the first column of every row as text.
+    QStringList Column(const QString& sql);
+    void Exec(const QString& sql);
+
+    QString dbPath;
+    platform::db::Connection db;
+};
+
+}  // namespace testsupport
