@@ -1,18 +1,92 @@
-// Program start. For now: open the database named by Data.ini beside the
-// executable and report whether the connection came up.
+// Program start: one copy only, the forms in their order, then the message
+// loop until the splash window (the application's main form) closes.
 
 #include <QApplication>
-#include <cstdio>
+#include <QFileInfo>
+#include <QLocalSocket>
+#include <QSocketNotifier>
+#include <csignal>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include "data/dataM.h"
+#include "platform/qt/controls.h"
+#include "platform/worker.h"
+#include "shell/U_Sec.h"
+#include "shell/main.h"
+
+namespace {
+
+// Another copy has registered the instance name. Only asks; the running
+// copy is told nothing.
+bool AnotherCopyRuns() {
+    QLocalSocket probe;
+    probe.connectToServer(QLatin1String(kInstanceName));
+    const bool found = probe.waitForConnected(1000);
+    probe.abort();
+    return found;
+}
+
+// Before the title is set, message boxes carry the executable's name up to
+// its first full stop, every letter after the first in lower case.
+QString DefaultTitle(const char* argv0) {
+    QString name = QFileInfo(QString::fromLocal8Bit(argv0)).fileName();
+    name = name.left(name.indexOf(QLatin1Char('.')) < 0 ? name.size() : name.indexOf(QLatin1Char('.')));
+    return name.left(1) + name.mid(1).toLower();
+}
+
+// SIGTERM and SIGINT ask the application as a whole to close: like closing
+// it from the taskbar, that closes the main form (the splash window) and
+// ends the program without the orderly shutdown's steps.
+int signalPipe[2] = {-1, -1};
+
+void OnSignal(int) {
+    const char c = 1;
+    [[maybe_unused]] ssize_t n = ::write(signalPipe[1], &c, 1);
+}
+
+void CloseOnSignals(QWidget* mainForm) {
+    if (::socketpair(AF_UNIX, SOCK_STREAM, 0, signalPipe) != 0) return;
+    auto* notifier = new QSocketNotifier(signalPipe[0], QSocketNotifier::Read, qApp);
+    QObject::connect(notifier, &QSocketNotifier::activated, qApp, [mainForm] {
+        char c;
+        [[maybe_unused]] ssize_t n = ::read(signalPipe[0], &c, 1);
+        if (mainForm) mainForm->close();
+        else QCoreApplication::quit();
+    });
+    struct sigaction sa = {};
+    sa.sa_handler = OnSignal;
+    sigemptyset(&sa.sa_mask);
+    sa.sa_flags = SA_RESTART;
+    sigaction(SIGTERM, &sa, nullptr);
+    sigaction(SIGINT, &sa, nullptr);
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication app(argc, argv);
+    QApplication::setQuitOnLastWindowClosed(false);
+
+    if (AnotherCopyRuns()) {
+        platform::MessageBox(nullptr, QStringLiteral("Marlune is running!"), DefaultTitle(argv[0]));
+        return 0;
+    }
     QApplication::setApplicationName(QStringLiteral("Marlune"));
+    QApplication::setApplicationDisplayName(QStringLiteral("Marlune"));
+
+    auto* main = new Tfrmmain();
     TfrmDataM dataModule;
     frmDataM = &dataModule;
-    dataModule.OpenDatabase();
-    const bool up = dataModule.ZConnection1.Connected();
-    std::printf("Marlune: database %s\n", up ? "connected" : "not connected");
-    return up ? 0 : 1;
+    CloseOnSignals(main->F_Sec);
+
+    const int rc = app.exec();
+
+    // Workers are released with a bounded wait; one that will not end is
+    // left to the process.
+    platform::StopAllWorkers(5000);
+    delete main;
+    frmDataM = nullptr;
+    return rc;
 }

@@ -52,3 +52,13 @@ QString SnapshotTimeText(const QDateTime& t);
 QString SnapshotDayText(const QDate& d);
 
 }  // namespace data
+
+namespace data {
+// Day of a typed address: the system's short date form (its order and
+// separator), always with a four-digit year so that the text reads back as
+// the same day.
+QString ShortDateFormat();
+QString ShortDateText(const QDate& d);
+// An invalid date when the text is not in that form.
+QDate ParseShortDate(const QString& text);
+}  // namespace data

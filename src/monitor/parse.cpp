@@ -1,0 +1,308 @@
+#include "monitor/parse.h"
+
+#include "data/schema.h"
+#include "platform/regexpr.h"
+
+#include <QStringDecoder>
+
+namespace monitor {
+
+namespace {
+
+void Report(const Reporter& report, const char* message) {
+    if (report) report(QString::fromLatin1(message));
+}
+
+// The engine's \s: space, tab, line feed, carriage return, form feed.
+inline bool IsSpace(QChar c) {
+    const char16_t u = c.unicode();
+    return u == u' ' || u == u'\t' || u == u'\n' || u == u'\r' || u == u'\f';
+}
+
+// The engine's \w: ASCII letters, digits and "_".
+inline bool IsWord(QChar c) {
+    const char16_t u = c.unicode();
+    return (u >= u'a' && u <= u'z') || (u >= u'A' && u <= u'Z') || (u >= u'0' && u <= u'9') || u == u'_';
+}
+
+inline bool IsQuote(QChar c) { return c == u'"' || c == u'\''; }
+
+// Finds a short needle by its first character, which QStringView looks up
+// with a vectorised scan; its general substring search is several times
+// slower on the short needles used here.
+qsizetype Find(QStringView hay, QStringView needle, qsizetype from = 0) {
+    const qsizetype last = hay.size() - needle.size();
+    for (qsizetype i = hay.indexOf(needle.front(), from); i >= 0 && i <= last; i = hay.indexOf(needle.front(), i + 1)) {
+        if (hay.sliced(i, needle.size()) == needle) return i;
+    }
+    return -1;
+}
+
+// The last "href" in [from, end) that is followed by spaces and "=", all
+// before `end`; -1 when there is none.
+qsizetype LastHrefAssignment(QStringView t, qsizetype from, qsizetype end) {
+    qsizetype last = -1;
+    const QStringView tag = t.sliced(from, end - from);
+    for (qsizetype h = Find(tag, u"href"); h >= 0; h = Find(tag, u"href", h + 4)) {
+        qsizetype j = h + 4;
+        while (j < tag.size() && IsSpace(tag[j])) ++j;
+        if (j < tag.size() && tag[j] == u'=') last = from + h;
+    }
+    return last;
+}
+
+}  // namespace
+
+ParseSite::ParseSite(const QString& monitoredUrl, const QString& storedName)
+    : url(monitoredUrl), storedName(storedName), base(monitoredUrl, QUrl::TolerantMode) {}
+
+// What kAnchorPattern matches, worked out: "<a" and a space; then, before
+// the first ">" after it (the tag's end), an "href" that follows the space
+// and is followed by spaces and "="; then everything up to the first
+// "</a>" after the tag's end. The engine finds this by backtracking, which
+// costs the rest of the page for every "<a" that has no "</a>" behind it
+// (minutes on a page of unclosed anchors) and gives up, reporting no
+// match, on an anchor longer than its backtracking limit. This scan gives
+// the same matches in one pass: each tag is searched once however many
+// "<a" it holds, and a page with no "</a>" or no ">" left cannot match any
+// more.
+TextSpan FindAnchor(QStringView t, qsizetype from) {
+    const qsizetype n = t.size();
+    qsizetype tagEnd = -1;    // the first ">" after the current tag's "<a"
+    qsizetype lastHref = -1;  // its last usable "href", see LastHrefAssignment
+    qsizetype pos = from;
+    for (;;) {
+        const qsizetype p = Find(t, u"<a", pos);
+        if (p < 0 || p + 2 >= n) return {};
+        if (!IsSpace(t[p + 2])) {
+            pos = p + 1;
+            continue;
+        }
+        // A later "<a" inside the same tag shares its end and its hrefs.
+        if (tagEnd < p + 3) {
+            tagEnd = t.indexOf(u'>', p + 3);
+            if (tagEnd < 0) return {};
+            lastHref = LastHrefAssignment(t, p + 3, tagEnd);
+        }
+        if (lastHref < p + 3) {
+            pos = p + 1;
+            continue;
+        }
+        const qsizetype close = Find(t, u"</a>", tagEnd + 1);
+        if (close < 0) return {};
+        return {p, close + 4 - p};
+    }
+}
+
+// What kLinkPattern matches, worked out. For each "href=" in turn: the
+// spaces after it, greedily and then one fewer at a time, an optional
+// quote, then the group (/|../|./) repeated, then a word character, then
+// everything up to the next space. The group's alternatives overlap (a run
+// of "/" can be split in exponentially many ways), so the engine's
+// backtracking explodes on an anchor with a long run of slashes and gives
+// up, missing a later good "href=". Here the engine's search order is
+// followed exactly, but each position is settled once: First[x], the word
+// character at which the group's repetition starting at x first succeeds
+// (or -1), depends only on First[x+1..x+3], so a right-to-left sweep with
+// three values in hand settles them all.
+TextSpan FindLink(QStringView a) {
+    const qsizetype n = a.size();
+    auto slashAt = [&](qsizetype i) { return i < n && a[i] == u'/'; };
+    for (qsizetype s = Find(a, u"href="); s >= 0; s = Find(a, u"href=", s + 1)) {
+        const qsizetype start = s + 5;
+        qsizetype spacesEnd = start;
+        while (spacesEnd < n && IsSpace(a[spacesEnd])) ++spacesEnd;
+        // The repetition cannot cross three characters without a "/": it
+        // stops at the first such window after the last place it may begin.
+        qsizetype top = spacesEnd + 1;
+        while (slashAt(top) || slashAt(top + 1) || slashAt(top + 2)) ++top;
+
+        // The sweep meets the places the repetition may begin in the order
+        // the engine tries them: after the quote (if there is one), then
+        // after all the spaces, then after one fewer, and so on.
+        const bool quoted = spacesEnd < n && IsQuote(a[spacesEnd]);
+        qsizetype word = -1;
+        qsizetype r1 = -1, r2 = -1, r3 = -1;  // First[x+1], First[x+2], First[x+3]
+        for (qsizetype x = top; x >= start; --x) {
+            qsizetype r = -1;
+            if (slashAt(x)) r = r1;                    // "/"
+            if (r < 0 && slashAt(x + 2)) r = r3;       // "../"
+            if (r < 0 && slashAt(x + 1)) r = r2;       // "./"
+            if (r < 0 && x < n && IsWord(a[x])) r = x;  // leave the group, \w
+            if (r >= 0 && (x <= spacesEnd || (x == spacesEnd + 1 && quoted))) {
+                word = r;
+                break;
+            }
+            r3 = r2;
+            r2 = r1;
+            r1 = r;
+        }
+        if (word < 0) continue;
+        qsizetype end = word + 1;
+        while (end < n && !IsSpace(a[end])) ++end;
+        return {s, end - s};
+    }
+    return {};
+}
+
+bool KeepAnchor(QStringView anchor) {
+    return Find(anchor, u"javascript") < 0 && Find(anchor, u"<img") < 0 && Find(anchor, u"onclick") < 0 &&
+           Find(anchor, u"mms") < 0;
+}
+
+void ExtractAnchors(const QString& page, const ParseSite& site, AnchorList& anchors, LinkList& links,
+                    const Reporter& report) {
+    try {
+        if (page.isEmpty()) return;
+        bool any = false;
+        for (TextSpan m = FindAnchor(page, 0); m.found(); m = FindAnchor(page, m.pos + m.len)) {
+            any = true;
+            FilterAnchor(page.mid(m.pos, m.len), anchors, report);
+        }
+        if (any) ExtractLinks(anchors, site, links, report);
+    } catch (...) {
+        Report(report, kExtractAnchorsError);
+    }
+}
+
+void FilterAnchor(const QString& anchor, AnchorList& anchors, const Reporter& report) {
+    try {
+        if (KeepAnchor(anchor)) anchors.append(anchor);
+    } catch (...) {
+        Report(report, kFilterAnchorError);
+    }
+}
+
+void ExtractLinks(const AnchorList& anchors, const ParseSite& site, LinkList& links, const Reporter& report) {
+    try {
+        for (const QString& anchor : anchors) {
+            const TextSpan m = FindLink(anchor);
+            if (!m.found()) continue;
+            const QString title = GetAnchorTitle(anchor);
+            ResolveLink(anchor.mid(m.pos + 5, m.len - 5), title, site, links, report);
+        }
+    } catch (...) {
+        Report(report, kExtractLinksError);
+    }
+}
+
+// What kTitlePattern matches: the first ">" and the first "<" after it
+// (when that "<" is missing, no later ">" has one either). The engine's
+// lazy ".*?" counts every character against its backtracking limit and
+// reports no match on a title of some million characters.
+TextSpan FindTitle(QStringView anchor) {
+    const qsizetype open = anchor.indexOf(u'>');
+    if (open < 0) return {};
+    const qsizetype close = anchor.indexOf(u'<', open + 1);
+    if (close < 0) return {};
+    return {open, close + 1 - open};
+}
+
+QString GetAnchorTitle(const QString& anchor) {
+    QString text = anchor;
+    if (text.contains(QLatin1StringView("<b>"))) {
+        text.remove(QLatin1StringView("<b>"));
+        text.remove(QLatin1StringView("</b>"));
+    }
+    const TextSpan m = FindTitle(text);
+    const QString title = m.found() ? text.mid(m.pos + 1, m.len - 2) : QString();
+    return title.isEmpty() ? QString::fromLatin1(kBlankTitle) : title;
+}
+
+QString CleanLinkText(QString text) {
+    if (text.contains(u'"')) {
+        text.remove(u'"');
+    } else if (text.contains(u'\'')) {
+        text.remove(u'\'');
+    }
+    text.remove(u' ');
+    if (const qsizetype gt = text.indexOf(u'>'); gt >= 0) text.truncate(gt);
+    return text;
+}
+
+QString ResolveUrl(const QUrl& base, const QString& cleanedLink) {
+    // An empty reference is the base itself.
+    const QUrl ref(cleanedLink, QUrl::TolerantMode);
+    if (!ref.isValid() && !cleanedLink.isEmpty()) return cleanedLink;
+    const QUrl absolute = base.resolved(ref);
+    if (!absolute.isValid()) return cleanedLink;
+    return absolute.toString(QUrl::FullyEncoded);
+}
+
+void ResolveLink(const QString& linkText, const QString& title, const ParseSite& site, LinkList& links,
+                 const Reporter& report) {
+    try {
+        if (linkText.isEmpty()) return;
+        const QString url = ResolveUrl(site.base, CleanLinkText(linkText));
+        links.append(PageLink{CutToColumn(url), site.storedName, CutToColumn(title)});
+    } catch (...) {
+        Report(report, kResolveLinkError);
+    }
+}
+
+QString CutToColumn(const QString& text) {
+    qsizetype n = data::kNewsTextLength;
+    if (text.size() <= n) return text;
+    if (text[n - 1].isHighSurrogate()) --n;
+    return text.left(n);
+}
+
+// --- Character sets -------------------------------------------------------
+
+namespace {
+
+// How far into the page a <meta> naming the character set is looked for.
+constexpr qsizetype kMetaScanBytes = 4096;
+
+// A charset label as the decoder should see it. Pages labelled Latin-1 or
+// ASCII are written in Windows-1252 in practice (browsers read them so),
+// and GB2312 pages use the whole of GBK.
+QString DecoderName(QString label) {
+    label = label.trimmed().toLower();
+    static const QStringList kWestern = {"iso-8859-1", "iso8859-1", "iso_8859-1", "latin1",  "l1",
+                                         "us-ascii",   "ascii",     "cp1252",     "x-cp1252", "windows-1252"};
+    static const QStringList kChinese = {"gb2312", "gb_2312-80", "csgb2312", "x-gbk", "gbk"};
+    if (kWestern.contains(label)) return QStringLiteral("windows-1252");
+    if (kChinese.contains(label)) return QStringLiteral("gbk");
+    return label;
+}
+
+bool DecodeAs(const QString& label, const QByteArray& body, QString& text) {
+    if (label.isEmpty()) return false;
+    const QByteArray name = DecoderName(label).toLatin1();
+    QStringDecoder decoder(name.constData());
+    if (!decoder.isValid()) return false;
+    text = decoder.decode(body);
+    return true;
+}
+
+// The charset named in a Content-Type value or a <meta> tag, or "".
+QString CharsetIn(const QString& text) {
+    platform::RegExpr re(QStringLiteral("(?i)charset\\s*=\\s*[\"']?\\s*([^\"';\\s,>/]+)"));
+    return re.Exec(text) ? re.Match(1) : QString();
+}
+
+}  // namespace
+
+QString DecodePage(const QByteArray& body, const QString& contentTypeHeader) {
+    QString text;
+    if (DecodeAs(CharsetIn(contentTypeHeader), body, text)) return text;
+
+    const QString head = QString::fromLatin1(body.left(kMetaScanBytes));
+    platform::RegExpr meta(QStringLiteral("(?i)<meta[\\s/][^>]*>"));
+    for (bool ok = meta.Exec(head); ok; ok = meta.ExecNext()) {
+        QString label = CharsetIn(meta.Match());
+        // A page that reached us as bytes of an ASCII-based charset cannot
+        // be UTF-16, whatever its tag says.
+        if (label.startsWith(QLatin1StringView("utf-16"), Qt::CaseInsensitive)) label = QStringLiteral("utf-8");
+        if (DecodeAs(label, body, text)) return text;
+    }
+
+    QStringDecoder utf8(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
+    text = utf8.decode(body);
+    if (!utf8.hasError()) return text;
+    DecodeAs(QStringLiteral("windows-1252"), body, text);
+    return text;
+}
+
+}  // namespace monitor

@@ -1,0 +1,69 @@
+#pragma once
+// Small Qt-backed stand-ins for the skinned controls the forms use: message
+// boxes, picture panels, oval glyph buttons and flat menu-bar buttons.
+
+#include <QLabel>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QString>
+#include <functional>
+
+namespace platform {
+
+enum class MsgIcon { None, Warning, Information, Question, Error };
+
+// A modal message box with the given caption; returns the button pressed
+// (QMessageBox::Ok, Cancel, Yes, No).
+int MessageBox(QWidget* parent, const QString& text, const QString& caption, MsgIcon icon = MsgIcon::None,
+               QMessageBox::StandardButtons buttons = QMessageBox::Ok);
+
+// Lets tests answer message boxes: while set, it is called instead of
+// showing the box and its result is returned.
+using MessageBoxHook = std::function<int(const QString& text, const QString& caption, MsgIcon icon)>;
+void SetMessageBoxHook(MessageBoxHook hook);
+
+// A panel that shows a picture stretched over its area (the skinned image
+// panels and pictures of the forms) and reports mouse presses, moves and
+// double clicks.
+class TImagePanel : public QLabel {
+    Q_OBJECT
+public:
+    explicit TImagePanel(QWidget* parent = nullptr);
+    void SetPicture(const QPixmap& pm);
+    void ClearPicture();
+    bool HasPicture() const { return has_; }
+
+    std::function<void(QMouseEvent*)> OnMouseDown;
+    std::function<void(QMouseEvent*)> OnMouseMove;
+    std::function<void(QMouseEvent*)> OnMouseUp;
+    std::function<void()> OnDblClick;
+    std::function<void()> OnClick;
+
+protected:
+    void mousePressEvent(QMouseEvent* e) override;
+    void mouseMoveEvent(QMouseEvent* e) override;
+    void mouseReleaseEvent(QMouseEvent* e) override;
+    void mouseDoubleClickEvent(QMouseEvent* e) override;
+
+private:
+    bool has_ = false;
+};
+
+// An oval button with a glyph picture (or a drawn symbol when no picture is
+// set) and a hint.
+class TOvalButton : public QPushButton {
+    Q_OBJECT
+public:
+    enum class Symbol { Minimize, Maximize, Close, Plain };
+    TOvalButton(Symbol symbol, const QString& hint, QWidget* parent = nullptr);
+    void SetGlyph(const QPixmap& pm);
+
+protected:
+    void paintEvent(QPaintEvent* e) override;
+
+private:
+    Symbol symbol_;
+    QPixmap glyph_;
+};
+
+}  // namespace platform

@@ -1,0 +1,78 @@
+#include "platform/qt/pagecontrol.h"
+
+#include <QEvent>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QTabBar>
+
+namespace platform {
+
+TPageControl::TPageControl(QWidget* parent) : QTabWidget(parent) {
+    tabBar()->setSelectionBehaviorOnRemove(QTabBar::SelectLeftTab);
+    tabBar()->installEventFilter(this);
+    connect(this, &QTabWidget::currentChanged, this, [this](int) {
+        if (OnChange) OnChange();
+    });
+}
+
+TTabSheet* TPageControl::AddPage(const QString& name, const QString& caption) {
+    auto* page = new TTabSheet(name);
+    const int i = addTab(page, caption);
+    setCurrentIndex(i);
+    return page;
+}
+
+void TPageControl::FreePage(TTabSheet* page) {
+    const int i = indexOf(page);
+    if (i < 0) return;
+    const bool wasActive = currentIndex() == i;
+    // Activate the page to the left first, so the change is reported once
+    // with the page that stays in front.
+    if (wasActive && i > 0) setCurrentIndex(i - 1);
+    removeTab(indexOf(page));
+    page->deleteLater();
+}
+
+TTabSheet* TPageControl::Pages(int index) const {
+    if (index < 0 || index >= count()) return nullptr;
+    return qobject_cast<TTabSheet*>(widget(index));
+}
+
+TTabSheet* TPageControl::ActivePage() const { return qobject_cast<TTabSheet*>(currentWidget()); }
+
+int TPageControl::ActivePageIndex() const { return currentIndex() < 0 ? 0 : currentIndex(); }
+
+void TPageControl::SetActivePage(TTabSheet* page) {
+    const int i = indexOf(page);
+    if (i >= 0) setCurrentIndex(i);
+}
+
+QString TPageControl::Caption(TTabSheet* page) const { return tabText(indexOf(page)); }
+
+void TPageControl::SetCaption(TTabSheet* page, const QString& caption) {
+    const int i = indexOf(page);
+    if (i >= 0) setTabText(i, caption);
+}
+
+bool TPageControl::eventFilter(QObject* o, QEvent* e) {
+    if (o == tabBar()) {
+        if (e->type() == QEvent::MouseButtonPress && static_cast<QMouseEvent*>(e)->button() == Qt::LeftButton) {
+            // Let the bar switch pages first, then report the click.
+            // Reported once the bar has switched pages.
+            QMetaObject::invokeMethod(
+                this, [this] { if (OnClick) OnClick(); }, Qt::QueuedConnection);
+            return false;
+        }
+        if (e->type() == QEvent::MouseButtonDblClick) {
+            if (OnDblClick) OnDblClick();
+            return true;
+        }
+        if (e->type() == QEvent::ContextMenu && PopupMenu) {
+            PopupMenu->popup(static_cast<QContextMenuEvent*>(e)->globalPos());
+            return true;
+        }
+    }
+    return QTabWidget::eventFilter(o, e);
+}
+
+}  // namespace platform

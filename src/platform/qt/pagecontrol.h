@@ -1,0 +1,49 @@
+#pragma once
+// The tab strip: a page control whose sheets carry a name ("a0", "a1", ...)
+// and a caption. It appends an inserted page and makes it active, activates
+// the page to the left of a removed page, raises OnChange whenever the active
+// page changes, and gives the page at an index (none when out of range) and
+// the active page's index (0 when there is none).
+
+#include <QTabWidget>
+#include <functional>
+
+class QMenu;
+
+namespace platform {
+
+class TTabSheet : public QWidget {
+    Q_OBJECT
+public:
+    explicit TTabSheet(const QString& name, QWidget* parent = nullptr) : QWidget(parent), Name(name) {}
+    QString Name;
+};
+
+class TPageControl : public QTabWidget {
+    Q_OBJECT
+public:
+    explicit TPageControl(QWidget* parent = nullptr);
+
+    // Appends a page and makes it the active one.
+    TTabSheet* AddPage(const QString& name, const QString& caption);
+    // Removes and frees a page; the page to its left becomes active.
+    void FreePage(TTabSheet* page);
+
+    int PageCount() const { return count(); }
+    TTabSheet* Pages(int index) const;
+    TTabSheet* ActivePage() const;
+    int ActivePageIndex() const;
+    void SetActivePage(TTabSheet* page);
+    QString Caption(TTabSheet* page) const;
+    void SetCaption(TTabSheet* page, const QString& caption);
+
+    std::function<void()> OnChange;
+    std::function<void()> OnClick;
+    std::function<void()> OnDblClick;
+    QMenu* PopupMenu = nullptr;  // the strip's context menu
+
+protected:
+    bool eventFilter(QObject* o, QEvent* e) override;
+};
+
+}  // namespace platform

@@ -1,0 +1,315 @@
+// The main window's creation, showing, activation and orderly shutdown.
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QLocalServer>
+#include <QLocalSocket>
+#include <QMovie>
+#include <QScreen>
+#include <QWindow>
+
+#include "data/dataM.h"
+#include "data/records.h"
+#include "platform/db/connection.h"
+#include "platform/ini.h"
+#include "platform/qt/pictures.h"
+#include "shell/U_Sec.h"
+#include "shell/main.h"
+
+Tfrmmain* frmmain = nullptr;
+
+std::function<platform::TThread*()> Tfrmmain::MakeMonitorThread;
+std::function<platform::TThread*()> Tfrmmain::MakeAddUrlThread;
+std::function<platform::TThread*()> Tfrmmain::MakeListFillThread;
+
+namespace {
+// Failures of the show steps are reported the way the message loop reports
+// an error that escapes a handler.
+void ReportError(QWidget* parent, const QString& text) {
+    platform::MessageBox(parent, text, QStringLiteral("Marlune"), platform::MsgIcon::Error);
+}
+}  // namespace
+
+Tfrmmain::Tfrmmain() : QWidget(nullptr, Qt::Window | Qt::FramelessWindowHint) {
+    frmmain = this;
+    BuildControls();
+    BuildMenus();
+    WebBro = platform::DefaultBrowserFactory()(FirstSheet);
+    TabWebBro[0] = WebBro;
+    WebBro->Widget()->setGeometry(FirstSheet->rect());
+    WebBro->SetSilent(true);
+    WebBro->GoHome();
+    Timer2 = new QTimer(this);
+    Timer2->setInterval(30000);
+    connect(Timer2, &QTimer::timeout, this, &Tfrmmain::Timer2Timer);
+    Timer2->start();
+    CreateParams();
+    FormCreate();
+}
+
+Tfrmmain::~Tfrmmain() {
+    FormDestroy();
+    // The browser objects go before the sheets that hold their widgets.
+    for (platform::TEmbeddedWB*& b : TabWebBro) {
+        delete b;
+        b = nullptr;
+    }
+    WebBro = nullptr;
+    delete F_Sec;
+    if (frmmain == this) frmmain = nullptr;
+}
+
+void Tfrmmain::CreateParams() {
+    InstanceServer = new QLocalServer(this);
+    InstanceServer->setSocketOptions(QLocalServer::UserAccessOption);
+    if (!InstanceServer->listen(QLatin1String(kInstanceName))) {
+        // A name left behind by a copy that crashed.
+        QLocalServer::removeServer(QLatin1String(kInstanceName));
+        InstanceServer->listen(QLatin1String(kInstanceName));
+    }
+    connect(InstanceServer, &QLocalServer::newConnection, this, [this] {
+        while (QLocalSocket* s = InstanceServer->nextPendingConnection()) {
+            connect(s, &QLocalSocket::disconnected, s, &QObject::deleteLater);
+            connect(s, &QLocalSocket::readyRead, this, [this, s] {
+                // Any program may send the activation message; nothing else
+                // is understood.
+                const QByteArray msg = s->readAll();
+                if (msg.contains("1400")) WMActivateInstance();
+            });
+        }
+    });
+}
+
+void Tfrmmain::WMActivateInstance() {
+    if (isMinimized()) {
+        showNormal();
+        return;
+    }
+    QWidget* w = QApplication::activeWindow() ? QApplication::activeWindow() : this;
+    w->raise();
+    w->activateWindow();
+}
+
+void Tfrmmain::FormCreate() {
+    F_Sec = new TF_Sec();
+    F_Sec->ShowMainWindow = [this] {
+        show();
+        raise();
+        activateWindow();
+    };
+    try {
+        F_Sec->Image20->SetPicture(platform::LoadPicture(QStringLiteral("pic1/loading.jpg")));
+    } catch (const platform::PictureError& e) {
+        // Reported, and the creation goes on: the first show relies on the
+        // rest of it.
+        ReportError(nullptr, QString::fromStdString(e.what()));
+    }
+    F_Sec->show();
+    F_Sec->Timer9->start();
+    TabCounter = 0;
+    // The keyboard router is installed with the tab strip.
+    MonitorThread = MakeMonitorThread ? MakeMonitorThread() : nullptr;
+    AddUrlThread = MakeAddUrlThread ? MakeAddUrlThread() : nullptr;
+    ListFillThread = MakeListFillThread ? MakeListFillThread() : nullptr;
+    RestoringFromTray = false;
+    AlwaysOnTop = false;
+    ListPanelState = QStringLiteral("ok");
+    SidePanelShown = true;
+    QString word;
+    if (platform::ReadFirstLine(platform::HomeDir() + QStringLiteral("OpenNewPage.ini"), word)) {
+        NewPageMode = word;
+        OB_Open->setToolTip(NewPageMode == QLatin1String("Open")
+                                ? QStringLiteral("Always open the new windows with the state of activity (opened)")
+                                : QStringLiteral("Always open the new windows with the state of activity (closed)"));
+    }
+}
+
+void Tfrmmain::showEvent(QShowEvent* e) {
+    QWidget::showEvent(e);
+    if (!e->spontaneous()) FormShow();
+}
+
+void Tfrmmain::FormShow() {
+    try {
+        resize(801, 599);
+        if (!FirstShowDone) {
+            const QSize s = ScreenSize();
+            move((s.width() - width()) / 2, (s.height() - height()) / 2);
+        }
+        Image1->setGeometry(0, 0, width(), height());
+        HistoryTreeChanged = QStringLiteral("true");
+        if (frmDataM) frmDataM->OpenDatabase();
+        mxOutlookBar1->setToolTipDuration(-1);
+        if (RestoringFromTray) return;
+        if (FirstShowDone) return;
+        FirstShowDone = true;
+        ClearTempFolder();
+        FillSideBar(4);
+        Image1->SetPicture(platform::LoadPicture(QStringLiteral("pic1/Back.jpg")));
+        L_Url->setText(QStringLiteral("Address:") + CB_Url->currentText());
+    } catch (const std::exception& ex) {
+        ReportError(this, QString::fromUtf8(ex.what()));
+    }
+}
+
+void Tfrmmain::ClearTempFolder() {
+    const QString temp = platform::HomeDir() + QStringLiteral("temp");
+    if (!QFileInfo(temp).isDir()) throw std::runtime_error("I/O error: the folder \"temp\" does not exist.");
+    std::function<void(const QString&)> clear = [&](const QString& dir) {
+        const QFileInfoList entries =
+            QDir(dir).entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+        for (const QFileInfo& fi : entries) {
+            if (fi.fileName().startsWith(QLatin1Char('.'))) continue;
+            // A link is removed as a file; its target is never entered.
+            if (fi.isDir() && !fi.isSymLink()) {
+                clear(fi.filePath());
+                continue;
+            }
+            QFile::setPermissions(fi.filePath(), fi.permissions() | QFileDevice::WriteOwner);
+            QFile::remove(fi.filePath());  // a file that will not go stays
+        }
+    };
+    clear(temp);
+}
+
+void Tfrmmain::changeEvent(QEvent* e) {
+    QWidget::changeEvent(e);
+    if (e->type() == QEvent::ActivationChange && isActiveWindow()) FormActivate();
+}
+
+void Tfrmmain::FormActivate() {
+    // One guard over every step: the first failure ends them silently.
+    try {
+        auto* movie = new QMovie(platform::ResolveHomePath(QStringLiteral("bar.gif")), QByteArray(), Image5);
+        if (!movie->isValid()) {
+            delete movie;
+            throw std::runtime_error("bar.gif");
+        }
+        if (QMovie* old = Image5->movie()) old->deleteLater();
+        Image5->setMovie(movie);
+        movie->start();
+        QString word;
+        if (platform::ReadFirstLine(platform::HomeDir() + QStringLiteral("OpenNewPage.ini"), word)) NewPageMode = word;
+        PurgeDeletedWebsites();
+        ClearNewUrlTable();
+        if (platform::ReadFirstLine(platform::HomeDir() + QStringLiteral("RuDivovi.ini"), word)) FilterMode = word;
+        const bool scriptsOn = FilterMode == QLatin1String("Close");
+        WebBro->SetDownloadOptions(scriptsOn ? platform::kDownloadScriptsOn : platform::kDownloadScriptsOff);
+        N_15->setText(scriptsOn ? QStringLiteral("Filter Webpages (Closed)") : QStringLiteral("Filter Webpages (Opened)"));
+        ExpireTypedAddresses();
+        FillTypedAddressList();
+    } catch (...) {
+    }
+}
+
+void Tfrmmain::ExpireTypedAddresses() {
+    if (!frmDataM) return;
+    platform::db::Query q(frmDataM->ZConnection1);
+    q.SetSQL(QStringLiteral("select * from LSJL"));
+    q.Open();
+    const QDate today = QDate::currentDate();
+    platform::db::Query del(frmDataM->ZConnection1);
+    del.SetSQL(QStringLiteral("delete from LSJL where LSJL_DATA = :d"));
+    for (; !q.Eof(); q.Next()) {
+        const QString text = q.FieldByName(QStringLiteral("LSJL_DATA")).AsString();
+        const QDate day = data::ParseShortDate(text);
+        if (!day.isValid()) throw std::runtime_error("not a date: " + text.toStdString());
+        if (day.daysTo(today) > 3) {
+            del.ParamByName(QStringLiteral("d")).SetString(text);
+            del.ExecSQL();
+        }
+    }
+}
+
+void Tfrmmain::FillTypedAddressList() {
+    if (!frmDataM) return;
+    platform::db::Query q(frmDataM->ZConnection1);
+    q.SetSQL(QStringLiteral("select * from LSJL"));
+    q.Open();
+    for (; !q.Eof(); q.Next()) {
+        const QString url = q.FieldByName(QStringLiteral("LSJL_VALUE")).AsString();
+        if (CB_Url->findText(url, Qt::MatchExactly | Qt::MatchCaseSensitive) < 0) {
+            const QString text = CB_Url->currentText();
+            CB_Url->addItem(url);
+            CB_Url->setEditText(text);
+        }
+    }
+}
+
+void Tfrmmain::Timer2Timer() {
+    // Trimming the working set has no counterpart here; pending events run
+    // as usual.
+}
+
+void Tfrmmain::SpeedButton4Click() {
+    if (shuttingDown_) return;
+    shuttingDown_ = true;
+    try {
+        ClosingFlag = QStringLiteral("yes");
+        if (AddUrlThread && !AddUrlThread->Suspended() && CrawlerWritingCount) {
+            // Let the crawler finish the count it is writing; its steps run
+            // here meanwhile.
+            platform::RunMainThreadStepsUntil([this] { return !CrawlerWritingCount(); }, 60000);
+        }
+        F_Sec->Image20->SetPicture(platform::LoadPicture(QStringLiteral("pic1/saving.jpg")));
+        F_Sec->show();
+        F_Sec->raise();
+        for (platform::TThread* w : {MonitorThread, AddUrlThread, ListFillThread}) {
+            if (w && !w->Suspended()) {
+                w->Suspend();
+                w->Terminate();
+            }
+        }
+        TrimNewsTablesAndClose();
+        CloseWindows();
+        ClosingFlag = QStringLiteral("no");
+    } catch (...) {
+        // Straight to the trim, whose closing ends the program.
+        try {
+            TrimNewsTablesAndClose();
+        } catch (...) {
+        }
+        CloseWindows();
+    }
+}
+
+void Tfrmmain::CloseWindows() {
+    hide();
+    if (F_Sec) F_Sec->close();
+}
+
+void Tfrmmain::N26Click() {
+    RemoveTrayIcon();
+    SpeedButton4Click();
+}
+
+void Tfrmmain::closeEvent(QCloseEvent* e) {
+    // Only hides: the splash window is the application's main form. A close
+    // request from the desktop (no button of ours) runs the orderly shutdown
+    // rather than leaving the program running without a window.
+    e->ignore();
+    if (!shuttingDown_) SpeedButton4Click();
+    else hide();
+}
+
+bool Tfrmmain::event(QEvent* e) { return QWidget::event(e); }
+
+void Tfrmmain::FormDestroy() {}
+
+int Tfrmmain::ActiveTabNo() const {
+    platform::TTabSheet* page = PageControl1->ActivePage();
+    if (!page) page = PageControl1->Pages(0);
+    if (!page) return 0;
+    bool ok = false;
+    const int n = page->Name.mid(1).toInt(&ok);
+    return ok ? n : 0;
+}
+
+platform::TEmbeddedWB* Tfrmmain::CurrentBrowser() const {
+    const int n = ActiveTabNo();
+    if (n < 0 || n > kMaxTabs) return nullptr;
+    return TabWebBro[size_t(n)];
+}

@@ -1,0 +1,343 @@
+// Page parsing: the links and titles small pages give, the matchers against
+// the regex engine running the same patterns, hostile pages, and decoding.
+
+#include "monitor/parse.h"
+
+#include "data/schema.h"
+#include "platform/regexpr.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+#include <vector>
+
+namespace monitor {
+// Readable failures.
+void PrintTo(const PageLink& l, std::ostream* os) {
+    *os << "{" << l.Url.toStdString() << ", " << l.Site.toStdString() << ", " << l.Title.toStdString() << "}";
+}
+void PrintTo(const TextSpan& s, std::ostream* os) { *os << "{" << s.pos << ", " << s.len << "}"; }
+}  // namespace monitor
+
+using monitor::LinkList;
+using monitor::PageLink;
+
+namespace {
+
+constexpr const char* kSite = "marlnews";
+constexpr const char* kBase = "http://news.example.com/a/b/index.htm";
+
+LinkList Parse(const QString& page, const QString& base = kBase, QStringList* messages = nullptr) {
+    monitor::AnchorList anchors;
+    LinkList links;
+    monitor::ExtractAnchors(page, monitor::ParseSite(base, kSite), anchors, links, [&](const QString& m) {
+        if (messages) messages->append(m);
+    });
+    return links;
+}
+
+struct L {
+    QString url;
+    QString title;
+};
+
+struct PageCase {
+    const char* name;
+    QString page;
+    std::vector<L> links;
+    QString base = kBase;
+};
+
+
+class ParsePage : public ::testing::TestWithParam<PageCase> {};
+
+TEST_P(ParsePage, GivesTheLinksAndTitles) {
+    const PageCase& c = GetParam();
+    LinkList expected;
+    for (const L& l : c.links) expected.append(PageLink{l.url, kSite, l.title});
+    QStringList messages;
+    EXPECT_EQ(Parse(c.page, c.base, &messages), expected);
+    EXPECT_TRUE(messages.isEmpty());
+}
+
+const QString kDir = "http://news.example.com/a/b/";
+
+INSTANTIATE_TEST_SUITE_P(
+    Pages, ParsePage,
+    ::testing::Values(
+        PageCase{"QuotedLink", "<p><a href=\"item1.htm\">Story one</a></p>", {{kDir + "item1.htm", "Story one"}}},
+        PageCase{"UnquotedLink", "<a href=x.htm>T</a>", {{kDir + "x.htm", "T"}}},
+        PageCase{"AttributesAround", "<a class=\"c\" href=\"x.htm\" target=\"_blank\">T</a>", {{kDir + "x.htm", "T"}}},
+        PageCase{"UpperCaseMarkupGivesNothing", "<A HREF=\"x.htm\">X</A><A href=\"y.htm\">Y</A>", {}},
+        PageCase{"SpacedEqualsSignSkipped", "<a href = \"x.htm\">X</a>", {}},
+        PageCase{"NotAnAnchor", "<abbr href=\"x.htm\">T</abbr><a>plain</a><a\thref>no</a>", {}},
+        PageCase{"BoldTagsRemoved", "<a href=\"x.htm\">Breaking <b>news</b></a>", {{kDir + "x.htm", "Breaking news"}}},
+        PageCase{"LeadingSpanGivesBlank", "<a href=\"x.htm\"><span>News</span></a>", {{kDir + "x.htm", "Blank"}}},
+        PageCase{"EmptyTextGivesBlank", "<a href=\"x.htm\"></a>", {{kDir + "x.htm", "Blank"}}},
+        PageCase{"TitleStopsAtNestedTagUntrimmed", "<a href=\"x.htm\"> Top <i>story</i></a>",
+                 {{kDir + "x.htm", " Top "}}},
+        PageCase{"TitleAcrossLines", "<a\nhref=\"x.htm\"\n>line\nbreak</a>", {{kDir + "x.htm", "line\nbreak"}}},
+        PageCase{"FiltersDropScriptsImagesMedia",
+                 "<a href=\"javascript:go()\">J</a><a href=\"y.htm\"><img src=i.gif></a>"
+                 "<a href=\"z.htm\" onclick=\"f()\">Z</a><a href=\"mms://m/v\">V</a>"
+                 "<a href=\"c.htm\">Comms</a><a href=\"k.htm\">Kept</a>",
+                 {{kDir + "k.htm", "Kept"}}},
+        PageCase{"FiltersAreCaseExact", "<a href=\"JavaScript.htm\">JS</a><a href=\"x.htm\"><IMG src=i></a>",
+                 {{kDir + "JavaScript.htm", "JS"}, {kDir + "x.htm", "Blank"}}},
+        PageCase{"FragmentAndRootSkipped", "<a href=\"#top\">Top</a><a href=\"/\">Home</a><a href=\"?p=2\">2</a>", {}},
+        PageCase{"DuplicatesKept", "<a href=\"x.htm\">T</a> <a href=\"x.htm\">T</a>",
+                 {{kDir + "x.htm", "T"}, {kDir + "x.htm", "T"}}},
+        PageCase{"RelativeForms",
+                 "<a href=\"../c.htm\">1</a><a href=\"../../../c.htm\">2</a><a href=\"/c.htm\">3</a>"
+                 "<a href=\"./c.htm\">4</a><a href=\"c.htm\">5</a><a href=\"//other.example.org/x.htm\">6</a>"
+                 "<a href=\"http://abs.example.org/p\">7</a><a href=\"https://secure.example.org/p\">8</a>"
+                 "<a href=\"mailto:ed@example.com\">9</a><a href=\"d/./e/../f.htm\">10</a>",
+                 {{"http://news.example.com/a/c.htm", "1"},
+                  {"http://news.example.com/c.htm", "2"},
+                  {"http://news.example.com/c.htm", "3"},
+                  {kDir + "c.htm", "4"},
+                  {kDir + "c.htm", "5"},
+                  {"http://other.example.org/x.htm", "6"},
+                  {"http://abs.example.org/p", "7"},
+                  {"https://secure.example.org/p", "8"},
+                  {"mailto:ed@example.com", "9"},
+                  {kDir + "d/f.htm", "10"}}},
+        PageCase{"SharedDirectoryPrefix", "<a href=\"../x\">X</a>", {{"http://h.example/news/x", "X"}},
+                 "http://h.example/news/newsroom/"},
+        PageCase{"SchemePortAndQueryOfBase",
+                 "<a href=\"/c.htm\">1</a><a href=\"../c.htm\">2</a><a href=\"c.htm\">3</a>",
+                 {{"https://h.example:8080/c.htm", "1"},
+                  {"https://h.example:8080/c.htm", "2"},
+                  {"https://h.example:8080/a/c.htm", "3"}},
+                 "https://h.example:8080/a/list.php?page=1"},
+        PageCase{"BaseWithoutPath", "<a href=\"c.htm\">C</a>", {{"http://h.example/c.htm", "C"}}, "http://h.example"},
+        PageCase{"SpaceEndsUnquotedPartOfLink", "<a href='x y.htm'>T</a>", {{kDir + "x", "T"}}},
+        PageCase{"DoubleQuotesInsideLinkRemoved", "<a href=\"a\"b\".htm\">T</a>", {{kDir + "ab.htm", "T"}}},
+        PageCase{"MixedQuotesKeepSingle", "<a href='it\"s.htm'>T</a>", {{kDir + "'its.htm'", "T"}}},
+        PageCase{"NoUrlAtAllKeptAsWritten", "<a href=\"http://[bad\">T</a>", {{"http://[bad", "T"}}},
+        PageCase{"NonAsciiTitleAndPath", QString::fromUtf8("<a href=\"nouvelles/été.htm\">Новости дня</a>"),
+                 {{kDir + "nouvelles/%C3%A9t%C3%A9.htm", QString::fromUtf8("Новости дня")}}},
+        PageCase{"NonAsciiFirstCharacterSkipped", QString::fromUtf8("<a href=\"été.htm\">E</a>"), {}},
+        PageCase{"UnclosedAnchorRunsToNextClose", "<a href=\"x.htm\">T <a href=\"y.htm\">U</a><a href=z>",
+                 {{kDir + "x.htm", "T "}}},
+        PageCase{"NoCloseAtAll", "<a href=\"x.htm\">T", {}},
+        PageCase{"EmptyPage", "", {}}),
+    [](const ::testing::TestParamInfo<PageCase>& info) { return std::string(info.param.name); });
+
+TEST(ParseLimits, LongTitleAndUrlAreCutToTheColumns) {
+    const QString longTitle(5000, u'x');
+    const QString longPath(3000, u'p');
+    const LinkList links = Parse("<a href=\"" + longPath + "\">" + longTitle + "</a>");
+    ASSERT_EQ(links.size(), 1);
+    EXPECT_EQ(links[0].Title, QString(data::kNewsTextLength, u'x'));
+    EXPECT_EQ(links[0].Url.size(), data::kNewsTextLength);
+    EXPECT_TRUE(links[0].Url.startsWith(kDir + "ppp"));
+}
+
+TEST(ParseLimits, CutNeverSplitsASurrogatePair) {
+    const QString clef = QString::fromUtf8("\xF0\x9D\x84\x9E");  // one character, two code units
+    const QString text = QString(data::kNewsTextLength - 1, u'x') + clef;
+    EXPECT_EQ(monitor::CutToColumn(text), QString(data::kNewsTextLength - 1, u'x'));
+    EXPECT_EQ(monitor::CutToColumn("short"), "short");
+}
+
+// --- The matchers give what the engine gives with the same patterns. ---
+
+std::vector<monitor::TextSpan> EngineAnchors(const QString& page) {
+    std::vector<monitor::TextSpan> spans;
+    platform::RegExpr re(QString::fromLatin1(monitor::kAnchorPattern));
+    for (bool ok = re.Exec(page); ok; ok = re.ExecNext()) spans.push_back({re.MatchPos(), re.MatchLen()});
+    return spans;
+}
+
+std::vector<monitor::TextSpan> ScannedAnchors(const QString& page) {
+    std::vector<monitor::TextSpan> spans;
+    for (auto m = monitor::FindAnchor(page, 0); m.found(); m = monitor::FindAnchor(page, m.pos + m.len))
+        spans.push_back(m);
+    return spans;
+}
+
+monitor::TextSpan EngineFirst(const char* pattern, const QString& text) {
+    platform::RegExpr re(QString::fromLatin1(pattern));
+    if (!re.Exec(text)) return {};
+    return {re.MatchPos(), re.MatchLen()};
+}
+monitor::TextSpan EngineLink(const QString& anchor) { return EngineFirst(monitor::kLinkPattern, anchor); }
+monitor::TextSpan EngineTitle(const QString& anchor) { return EngineFirst(monitor::kTitlePattern, anchor); }
+
+
+const QStringList kTrickyPages = {
+    "<a href=x>t</a>",
+    "<a  \n\thref\t =x>t</a></a>",
+    "<a <a href=x>t</a>",
+    "<a x><a href=y>t</a>",
+    "<a href>t</a><a href=y>u</a>",
+    "<a hrefhref=x>t</a>",
+    "<a  href=>></a>",
+    "<a\fhref=x></a><a\vhref=y></a>",
+    "<a href=x>t<a href=y>u",
+    "<a x=href= y>t</a><a y>z</a>",
+    "x<a href=\"a\"b</a>c</a>",
+    "<a href='//x'>a</a>",
+    "<a href=\"-/-//a\">a</a>",
+    "<a href=\"/////\">a</a>",
+    "<a href=\" ///x\">a</a>",
+    "<a href=x/ /y>a</a>",
+    "<a href= / x>a</a>",
+    "<a href=\"\"x>a</a>",
+    "<a href='\"x>a</a>",
+    "<a href=../../x>a</a>",
+    "<a href=./.x>a</a>",
+    "<a href=..x/y>a</a>",
+    "<a href=#x href=y>a</a>",
+    "<a href=  \n  >a</a>",
+};
+
+TEST(ParseMatchers, TrickyPagesMatchTheEngine) {
+    for (const QString& page : kTrickyPages) {
+        EXPECT_EQ(ScannedAnchors(page), EngineAnchors(page)) << page.toStdString();
+        EXPECT_EQ(monitor::FindLink(page), EngineLink(page)) << page.toStdString();
+        EXPECT_EQ(monitor::FindTitle(page), EngineTitle(page)) << page.toStdString();
+    }
+}
+
+// Random pages from the pieces the patterns care about: one set for the
+// link and title patterns, one that makes whole anchors likely.
+const QStringList kLinkPieces = {"<a", " ", "\n", "\t", "href", "=", ">", "</a>", "/", "./", "../", ".",
+                                 "\"", "'", "x", "-", "<", "a", "h", "\v", "9", "_", "\u00e9", "<b>"};
+const QStringList kAnchorPieces = {"<a ", "<a\n", "<a", " ", "href=", "href", "=", ">", "</a>",
+                                   "x", "/", "\"", "<", "a", "\f", "\v", "</a"};
+
+QString RandomPage(std::mt19937& rng, const QStringList& pieces) {
+    std::uniform_int_distribution<int> count(0, 24), piece(0, int(pieces.size()) - 1);
+    QString page;
+    for (int i = count(rng); i > 0; --i) page += pieces[piece(rng)];
+    return page;
+}
+
+TEST(ParseMatchers, RandomPagesMatchTheEngine) {
+    std::mt19937 rng(20240611);
+    for (int i = 0; i < 20000; ++i) {
+        const QString page = RandomPage(rng, kLinkPieces);
+        ASSERT_EQ(monitor::FindLink(page), EngineLink(page)) << page.toStdString();
+        ASSERT_EQ(monitor::FindLink("href=" + page), EngineLink("href=" + page)) << page.toStdString();
+        ASSERT_EQ(monitor::FindTitle(page), EngineTitle(page)) << page.toStdString();
+        const QString anchors = RandomPage(rng, kAnchorPieces);
+        ASSERT_EQ(ScannedAnchors(anchors), EngineAnchors(anchors)) << anchors.toStdString();
+    }
+}
+
+// --- Hostile pages: each ends with the results the patterns define. ---
+
+TEST(ParseHostile, SixteenMegabytesOfUnclosedAnchors) {
+    const QString unit = "<a href=\"x.htm\">T ";
+    const QString page = unit.repeated((16 << 20) / unit.size());
+    EXPECT_TRUE(Parse(page).isEmpty());
+}
+
+TEST(ParseHostile, ManyAnchorStartsInOneTag) {
+    const QString page = QString("<a ").repeated(1 << 20) + "href=x>T</a>";
+    const LinkList links = Parse(page);
+    ASSERT_EQ(links.size(), 1);
+    EXPECT_EQ(links[0].Url, kDir + "x");
+    EXPECT_EQ(links[0].Title, "T");
+}
+
+TEST(ParseHostile, LongRunOfSlashesBeforeTheRealLink) {
+    // The engine gives up on the slashes and would miss the second href.
+    const QString anchor = "<a data=\"href=" + QString(u'/').repeated(100000) + "-\" href=\"ok.htm\">T</a>";
+    EXPECT_EQ(monitor::FindLink(anchor).pos, anchor.indexOf("href=\"ok"));
+    const LinkList links = Parse(anchor);
+    ASSERT_EQ(links.size(), 1);
+    EXPECT_EQ(links[0].Url, kDir + "ok.htm");
+}
+
+TEST(ParseHostile, LongSpaceRunAfterHref) {
+    const LinkList links = Parse("<a href=" + QString(4'000'000, u' ') + "x.htm>T</a>");
+    ASSERT_EQ(links.size(), 1);
+    EXPECT_EQ(links[0].Url, kDir + "x.htm");
+    EXPECT_EQ(links[0].Title, "T");
+}
+
+TEST(ParseHostile, AnchorOfTenMillionCharacters) {
+    // The engine's lazy ".*?" gives up on a span this long.
+    const LinkList links = Parse("<a href=\"x.htm\">" + QString(10'000'000, u'z') + "</a>");
+    ASSERT_EQ(links.size(), 1);
+    EXPECT_EQ(links[0].Title, QString(data::kNewsTextLength, u'z'));
+}
+
+TEST(ParseHostile, BinaryBytesAroundAnAnchor) {
+    static const char raw[] = "\x00\xff\xfe<a href=\"x.htm\">T\x01\x93</a>\x00\x81";
+    QByteArray body(raw, sizeof raw - 1);
+    std::mt19937 rng(7);
+    QByteArray noise(1 << 20, '\0');
+    for (char& b : noise) b = char(rng());
+    body += noise;
+    const LinkList links = Parse(monitor::DecodePage(body, QString()));
+    ASSERT_GE(links.size(), 1);
+    EXPECT_EQ(links[0].Url, kDir + "x.htm");
+    EXPECT_EQ(links[0].Title, QString::fromUtf8("T\x01\xE2\x80\x9C"));  // 0x93 read as Windows-1252
+}
+
+TEST(ParseSteps, ResolveLinkIgnoresAnEmptyText) {
+    LinkList links;
+    monitor::ResolveLink(QString(), "T", monitor::ParseSite(kBase, kSite), links, {});
+    EXPECT_TRUE(links.isEmpty());
+    // A text that cleans down to nothing is the base itself.
+    monitor::ResolveLink("\"\">", "T", monitor::ParseSite(kBase, kSite), links, {});
+    ASSERT_EQ(links.size(), 1);
+    EXPECT_EQ(links[0].Url, kBase);
+}
+
+TEST(ParseSteps, ExtractLinksRunsOverTheWholeAnchorList) {
+    // The anchor list is the crawler's: what it already holds is parsed too.
+    monitor::AnchorList anchors = {"<a href=\"old.htm\">Old</a>"};
+    LinkList links;
+    monitor::ExtractAnchors("<a href=\"new.htm\">New</a>", monitor::ParseSite(kBase, kSite), anchors, links, {});
+    ASSERT_EQ(links.size(), 2);
+    EXPECT_EQ(links[0].Title, "Old");
+    EXPECT_EQ(links[1].Title, "New");
+}
+
+// --- Decoding ---
+
+struct DecodeCase {
+    const char* name;
+    QByteArray body;
+    QString contentType;
+    QString text;
+};
+
+class DecodePage : public ::testing::TestWithParam<DecodeCase> {};
+
+TEST_P(DecodePage, ReadsTheDeclaredCharacterSet) {
+    const DecodeCase& c = GetParam();
+    EXPECT_EQ(monitor::DecodePage(c.body, c.contentType), c.text);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Charsets, DecodePage,
+    ::testing::Values(
+        DecodeCase{"HeaderCharset", "\xcf\xf0\xe8", "text/html; charset=windows-1251", QString::fromUtf8("При")},
+        DecodeCase{"HeaderQuotedAndCased", "\xc3\xa9", "text/html; Charset=\"UTF-8\"", QString::fromUtf8("é")},
+        DecodeCase{"HeaderBeatsMeta", "<meta charset=\"gbk\">\xcf\xf0", "text/html;charset=windows-1251",
+                   QString::fromUtf8("<meta charset=\"gbk\">Пр")},
+        DecodeCase{"MetaCharset", "<html><meta charset=\"gbk\"><a>\xd6\xd0\xce\xc4</a>", "text/html",
+                   QString::fromUtf8("<html><meta charset=\"gbk\"><a>中文</a>")},
+        DecodeCase{"MetaHttpEquiv",
+                   "<META HTTP-EQUIV=\"Content-Type\" CONTENT=\"text/html; charset=Shift_JIS\">\x93\xfa\x96\x7b", "",
+                   QString::fromUtf8("<META HTTP-EQUIV=\"Content-Type\" "
+                                     "CONTENT=\"text/html; charset=Shift_JIS\">日本")},
+        DecodeCase{"Gb2312ReadAsGbk", "<meta charset=gb2312>\x81\x40", "",
+                   QString::fromUtf8("<meta charset=gb2312>丂")},
+        DecodeCase{"UnknownCharsetFallsThrough", "\xc3\xa9", "text/html; charset=bogus", QString::fromUtf8("é")},
+        DecodeCase{"MetaUtf16MeansUtf8", "<meta charset=utf-16>\xc3\xa9", "",
+                   QString::fromUtf8("<meta charset=utf-16>é")},
+        DecodeCase{"ValidUtf8", "caf\xc3\xa9", "", QString::fromUtf8("café")},
+        DecodeCase{"InvalidUtf8IsWindows1252", "\x93x\x94 caf\xe9", "", QString::fromUtf8("“x” café")},
+        DecodeCase{"TruncatedUtf8IsWindows1252", "ab\xc3", "", QString::fromUtf8("abÃ")},
+        DecodeCase{"Latin1LabelReadAsWindows1252", "\x80", "text/html; charset=ISO-8859-1", QString::fromUtf8("€")},
+        DecodeCase{"Empty", "", "", ""}),
+    [](const ::testing::TestParamInfo<DecodeCase>& info) { return std::string(info.param.name); });
+
+}  // namespace

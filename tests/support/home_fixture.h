@@ -1,0 +1,49 @@
+#pragma once
+// A staged home folder for the main window: pictures, the one-word files,
+// Data.ini with a fresh database, temp/, a private registry file, browser
+// test doubles, recorded message boxes, and the main window itself.
+
+#include <QImage>
+#include <QStringList>
+#include <memory>
+
+#include "data/dataM.h"
+#include "shell/main.h"
+#include "support/fake_browser.h"
+#include "support/fixtures.h"
+
+namespace testsupport {
+
+struct ShownMessage {
+    QString text;
+    QString caption;
+    platform::MsgIcon icon;
+};
+
+class MainWindowTest : public TempDirTest {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    // Stages the folder; call before MakeWindow to change what is there.
+    void StageHome();
+    // Creates the data module and the main window (not shown yet).
+    void MakeWindow();
+    // Shows the window as the splash timer does, and activates it.
+    void ShowWindow();
+    QString Home(const QString& rel = QString()) const { return Path(rel); }
+    void RemovePicture(const QString& rel);
+    platform::db::Connection& Db() { return dataModule->ZConnection1; }
+    void Exec(const QString& sql);
+    QStringList Column(const QString& sql);
+
+    std::unique_ptr<FakeBrowserFactory> browsers;
+    std::unique_ptr<TfrmDataM> dataModule;
+    Tfrmmain* w = nullptr;
+    std::vector<ShownMessage> messages;
+    // Answer given to the next message boxes.
+    int messageAnswer = QMessageBox::Ok;
+    FakeBrowser* WebBro() const { return static_cast<FakeBrowser*>(w->WebBro); }
+};
+
+}  // namespace testsupport
