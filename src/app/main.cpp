@@ -2,8 +2,6 @@
 // loop until the splash window (the application's main form) closes.
 
 #include <QApplication>
-#include <QFileInfo>
-#include <QLocalSocket>
 #include <QSocketNotifier>
 #include <csignal>
 #include <sys/socket.h>
@@ -13,27 +11,10 @@
 #include "platform/qt/controls.h"
 #include "platform/worker.h"
 #include "shell/U_Sec.h"
+#include "shell/instance.h"
 #include "shell/main.h"
 
 namespace {
-
-// Another copy has registered the instance name. Only asks; the running
-// copy is told nothing.
-bool AnotherCopyRuns() {
-    QLocalSocket probe;
-    probe.connectToServer(QLatin1String(kInstanceName));
-    const bool found = probe.waitForConnected(1000);
-    probe.abort();
-    return found;
-}
-
-// Before the title is set, message boxes carry the executable's name up to
-// its first full stop, every letter after the first in lower case.
-QString DefaultTitle(const char* argv0) {
-    QString name = QFileInfo(QString::fromLocal8Bit(argv0)).fileName();
-    name = name.left(name.indexOf(QLatin1Char('.')) < 0 ? name.size() : name.indexOf(QLatin1Char('.')));
-    return name.left(1) + name.mid(1).toLower();
-}
 
 // SIGTERM and SIGINT ask the application as a whole to close: like closing
 // it from the taskbar, that closes the main form (the splash window) and
@@ -70,7 +51,8 @@ int main(int argc, char** argv) {
     QApplication::setQuitOnLastWindowClosed(false);
 
     if (AnotherCopyRuns()) {
-        platform::MessageBox(nullptr, QStringLiteral("Marlune is running!"), DefaultTitle(argv[0]));
+        platform::MessageBox(nullptr, QStringLiteral("Marlune is running!"),
+                             DefaultApplicationTitle(QString::fromLocal8Bit(argv[0])));
         return 0;
     }
     QApplication::setApplicationName(QStringLiteral("Marlune"));
