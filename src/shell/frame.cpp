@@ -120,8 +120,9 @@ void Tfrmmain::BuildControls() {
     Panel4 = new QWidget(suiImagePanel4);
     Panel4->setGeometry(2, 2, 130, 26);
     const std::pair<QPushButton**, const char*> navButtons[] = {
-        {&SB_Back, "<"}, {&SB_Forward, ">"}, {&SB_Stop, "x"}, {&SB_Refresh, "R"}, {&SB_Home, "H"}};
-    const char* navHints[] = {"Back", "Forward", "Stop", "Refresh", "Home"};
+        {&SB_Forward, "<"}, {&SB_Back, ">"}, {&SB_Refresh, "R"}, {&SB_Stop, "x"}, {&SB_Home, "H"}};
+    // SB_Forward goes back and SB_Back forward, as their handlers do.
+    const char* navHints[] = {"Back", "Forward", "Refresh", "Stop", "Home"};
     x = 0;
     for (size_t i = 0; i < std::size(navButtons); ++i) {
         *navButtons[i].first = FlatButton(QString::fromLatin1(navButtons[i].second), Panel4, QRect(x, 0, 26, 26));
@@ -195,7 +196,7 @@ void Tfrmmain::BuildControls() {
         Splitter2Moved();
     };
     PageControl1 = new platform::TPageControl(Panel1);
-    FirstSheet = PageControl1->AddPage(QStringLiteral("a0"), QStringLiteral("a0"));
+    FirstSheet = PageControl1->AddPage(QStringLiteral("a0"), QStringLiteral("HomePage"));
 
     suiImagePanel2 = new TImagePanel(this);
     suiImagePanel2->setGeometry(0, 577, 801, 22);
@@ -209,7 +210,7 @@ void Tfrmmain::BuildControls() {
     Image5->setGeometry(0, 0, 60, 10);
     Image5->setScaledContents(true);
 
-    Label1a = new QLabel(QStringLiteral("0"), this);
+    Label1a = new QLabel(QStringLiteral("Label1a"), this);  // until the cursor timer first ticks
     Label3a = new QLabel(QStringLiteral("862"), this);
     Label2_Url = new QLabel(this);
     for (QLabel* l : {Label1a, Label3a, Label2_Url}) l->hide();
@@ -386,53 +387,53 @@ void Tfrmmain::BuildMenus() {
         void (Tfrmmain::*handler)();
     };
     const Entry entries[] = {
-        {PM_File, "&Open...", "Ctrl+O", nullptr},
-        {PM_File, "&Save As...", "Ctrl+S", nullptr},
+        {PM_File, "&Open...", "Ctrl+O", &Tfrmmain::MenuItem1Click},
+        {PM_File, "&Save As...", "Ctrl+S", &Tfrmmain::FileF1Click},
         {PM_File, nullptr, nullptr, nullptr},
-        {PM_File, "&Print...", "Ctrl+D", nullptr},
-        {PM_File, "P&rint Preveiw...", "Ctrl+R", nullptr},
-        {PM_File, "&Prin&t Options...", "Ctrl+E", nullptr},
+        {PM_File, "&Print...", "Ctrl+D", &Tfrmmain::MenuItem3Click},
+        {PM_File, "P&rint Preveiw...", "Ctrl+R", &Tfrmmain::MenuItem4Click},
+        {PM_File, "&Prin&t Options...", "Ctrl+E", &Tfrmmain::MenuItem5Click},
         {PM_File, nullptr, nullptr, nullptr},
         {PM_File, "E&xit", "Ctrl+Q", &Tfrmmain::MenuItem7Click},
-        {PM_Edit, "&Cut", "Ctrl+X", nullptr},
-        {PM_Edit, "C&opy", "Ctrl+C", nullptr},
-        {PM_Edit, "&Paste", "Ctrl+P", nullptr},
-        {PM_Edit, "&Select All", "Ctrl+A", nullptr},
-        {PM_FIND, "Back", "Ctrl+N", nullptr},
-        {PM_FIND, "Forward", "Ctrl+B", nullptr},
-        {PM_FIND, "Refresh", "Ctrl+K", nullptr},
-        {PM_FIND, "Stop", "Ctrl+Alt+F", nullptr},
-        {PM_FIND, "Home", "Ctrl+Alt+H", nullptr},
+        {PM_Edit, "&Cut", "Ctrl+X", &Tfrmmain::MenuItem11Click},
+        {PM_Edit, "C&opy", "Ctrl+C", &Tfrmmain::MenuItem12Click},
+        {PM_Edit, "&Paste", "Ctrl+P", &Tfrmmain::MenuItem13Click},
+        {PM_Edit, "&Select All", "Ctrl+A", &Tfrmmain::MenuItem15Click},
+        {PM_FIND, "Back", "Ctrl+N", &Tfrmmain::aa1Click},
+        {PM_FIND, "Forward", "Ctrl+B", &Tfrmmain::Forward1Click},
+        {PM_FIND, "Refresh", "Ctrl+K", &Tfrmmain::Refresh1Click},
+        {PM_FIND, "Stop", "Ctrl+Alt+F", &Tfrmmain::Stop1Click},
+        {PM_FIND, "Home", "Ctrl+Alt+H", &Tfrmmain::Home1Click},
         {PM_FIND, nullptr, nullptr, nullptr},
-        {PM_FIND, "Close Tab", "Ctrl+T", nullptr},
+        {PM_FIND, "Close Tab", "Ctrl+T", &Tfrmmain::N88Click},
         {PM_FIND, nullptr, nullptr, nullptr},
         {PM_FIND, "Save to History", "Ctrl+Alt+I", nullptr},
-        {PM_FIND, "Go to", "Ctrl+Alt+Q", nullptr},
+        {PM_FIND, "Go to", "Ctrl+Alt+Q", &Tfrmmain::GoURL1Click},
         {PM_FIND, nullptr, nullptr, nullptr},
         {PM_FIND, "Always Active", "Ctrl+Alt+Y", &Tfrmmain::N54Click},
-        {PM_AddWeiHu, "&Add URL...", "Ctrl+Alt+G", nullptr},
-        {PM_AddWeiHu, "&Delete URL...", "Ctrl+Alt+J", nullptr},
+        {PM_AddWeiHu, "&Add URL...", "Ctrl+Alt+G", &Tfrmmain::MenuItem17Click},
+        {PM_AddWeiHu, "&Delete URL...", "Ctrl+Alt+J", &Tfrmmain::MenuItem18Click},
         {PM_HO, "Add to Favorites...", nullptr, nullptr},
         {PM_HO, "Organize Favorites...", nullptr, nullptr},
         {PM_HO, nullptr, nullptr, nullptr},
-        {PM_HO, "Largest", "Ctrl+M", nullptr},
-        {PM_HO, "Large", "Ctrl+L", nullptr},
-        {PM_HO, "Medium", "Ctrl+V", nullptr},
-        {PM_HO, "small", "Ctrl+Alt+P", nullptr},
-        {PM_HO, "Smallest", "Ctrl+Alt+W", nullptr},
+        {PM_HO, "Largest", "Ctrl+M", &Tfrmmain::N_AddClick},
+        {PM_HO, "Large", "Ctrl+L", &Tfrmmain::N_EditClick},
+        {PM_HO, "Medium", "Ctrl+V", &Tfrmmain::N3Click},
+        {PM_HO, "small", "Ctrl+Alt+P", &Tfrmmain::N4Click},
+        {PM_HO, "Smallest", "Ctrl+Alt+W", &Tfrmmain::N5Click},
         {PM_HO, nullptr, nullptr, nullptr},
-        {PM_HO, "Get HomePage", "Ctrl+F6", nullptr},
-        {PM_HO, "Set HomePage", "Ctrl+F5", nullptr},
-        {PM_Help, "Marlune Help", "F1", nullptr},
+        {PM_HO, "Get HomePage", "Ctrl+F6", &Tfrmmain::GetHomePage1Click},
+        {PM_HO, "Set HomePage", "Ctrl+F5", &Tfrmmain::SetHomePage1Click},
+        {PM_Help, "Marlune Help", "F1", &Tfrmmain::MenuItem22Click},
         {PM_Help, "&About...", "F2", &Tfrmmain::MenuItem23Click},
         {PopupMenu1, "&Open Marlune...", nullptr, &Tfrmmain::adsf1Click},
         {PopupMenu1, "E&xit", nullptr, &Tfrmmain::N26Click},
-        {PopupMenu9, "&New Tab", nullptr, nullptr},
-        {PopupMenu9, "&Close Tab", nullptr, nullptr},
+        {PopupMenu9, "&New Tab", nullptr, &Tfrmmain::MenuItem2Click},
+        {PopupMenu9, "&Close Tab", nullptr, &Tfrmmain::ClosePage1Click},
         {PopupMenu9, nullptr, nullptr, nullptr},
         {PopupMenu9, "&Save to History", nullptr, nullptr},
         {PopupMenu9, nullptr, nullptr, nullptr},
-        {PopupMenu9, "Filter Webpages", nullptr, nullptr},
+        {PopupMenu9, "Filter Webpages", nullptr, &Tfrmmain::N_15Click},
     };
     for (const Entry& e : entries) {
         if (!e.caption) {
@@ -443,10 +444,11 @@ void Tfrmmain::BuildMenus() {
         if (e.shortcut) text += QLatin1Char('\t') + QLatin1String(e.shortcut);
         QAction* a = e.menu->addAction(text);
         a->setProperty("caption", QString::fromLatin1(e.caption));
-        if (e.handler) connect(a, &QAction::triggered, this, e.handler);
+        if (e.handler) connect(a, &QAction::triggered, this, [this, h = e.handler] { RunGuarded([this, h] { (this->*h)(); }); });
     }
     N54 = MenuEntry(PM_FIND, QStringLiteral("Always Active"));
     N_15 = MenuEntry(PopupMenu9, QStringLiteral("Filter Webpages"));
+    WireCommands();
 }
 
 // ---- panels and splitters ----------------------------------------------------
@@ -494,9 +496,8 @@ void Tfrmmain::Splitter1Moved() {
 }
 
 void Tfrmmain::FitCurrentBrowser() {
-    if (ActiveTabNo() < 1) return;
-    if (platform::TEmbeddedWB* b = CurrentBrowser())
-        b->Widget()->resize(PageControl1->width() - 5, PageControl1->height() - 25);
+    // WebBro fills its sheet by itself; run-time tabs follow the strip.
+    if (ActiveTabNo() != 0) FitTabBrowser(CurrentBrowser());
 }
 
 // ---- tray ----------------------------------------------------------------------

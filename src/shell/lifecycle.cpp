@@ -39,6 +39,7 @@ Tfrmmain::Tfrmmain() : QWidget(nullptr, Qt::Window | Qt::FramelessWindowHint) {
     BuildMenus();
     WebBro = platform::DefaultBrowserFactory()(FirstSheet);
     TabWebBro[0] = WebBro;
+    InstallTabStrip();
     WebBro->Widget()->setGeometry(FirstSheet->rect());
     WebBro->SetSilent(true);
     WebBro->GoHome();
@@ -110,7 +111,8 @@ void Tfrmmain::FormCreate() {
     F_Sec->show();
     F_Sec->Timer9->start();
     TabCounter = 0;
-    // The keyboard router is installed with the tab strip.
+    // Every key goes past the current tab's browser first.
+    InstallKeyboardRouter();
     MonitorThread = MakeMonitorThread ? MakeMonitorThread() : nullptr;
     AddUrlThread = MakeAddUrlThread ? MakeAddUrlThread() : nullptr;
     ListFillThread = MakeListFillThread ? MakeListFillThread() : nullptr;
@@ -298,18 +300,3 @@ void Tfrmmain::closeEvent(QCloseEvent* e) {
 bool Tfrmmain::event(QEvent* e) { return QWidget::event(e); }
 
 void Tfrmmain::FormDestroy() {}
-
-int Tfrmmain::ActiveTabNo() const {
-    platform::TTabSheet* page = PageControl1->ActivePage();
-    if (!page) page = PageControl1->Pages(0);
-    if (!page) return 0;
-    bool ok = false;
-    const int n = page->Name.mid(1).toInt(&ok);
-    return ok ? n : 0;
-}
-
-platform::TEmbeddedWB* Tfrmmain::CurrentBrowser() const {
-    const int n = ActiveTabNo();
-    if (n < 0 || n > kMaxTabs) return nullptr;
-    return TabWebBro[size_t(n)];
-}

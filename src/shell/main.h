@@ -102,6 +102,64 @@ public:
     int ActiveTabNo() const;
     platform::TEmbeddedWB* CurrentBrowser() const;
 
+    // ---- tab browsers (NewTab, tab strip, browser events, re-binding) ----
+    // Makes tab "a<TabCounter + 1>" with its own browser, binds the browser
+    // by the position the tab gets and puts the tab in front or behind by
+    // NewPageMode. Throws, changing nothing, once every TabWebBro slot is
+    // taken.
+    void NewTab();
+    // Binds the seven handlers of position t to `b` (nothing outside 1..88).
+    void BindTabHandlers(platform::TEmbeddedWB* b, int t);
+    // The first tab's handlers, the tab strip's events, its buttons and menu
+    // entries, and the cursor timer; runs as soon as WebBro exists.
+    void InstallTabStrip();
+    // The application-wide key filter that offers keys to the current tab.
+    void InstallKeyboardRouter();
+    // Sizes a run-time tab's browser from the tab strip's size.
+    void FitTabBrowser(platform::TEmbeddedWB* b);
+    // The number of the tab on the sheet at `position`; throws when there
+    // is none.
+    int TabNumberAt(int position) const;
+    // Tab strip.
+    void PageControl1Change();
+    void PageControl1Click();
+    void PageControl1DblClick();
+    void SpeedButton8Click();  // close the active tab
+    void N88Click() { SpeedButton8Click(); }
+    void ClosePage1Click() { SpeedButton8Click(); }
+    void MenuItem2Click();  // "&New Tab"
+    void OB_OpenClick();    // toggle the new-page mode
+    void Timer1aTimer();
+    // The keyboard router; true when the key was taken by the page and must
+    // not be delivered again.
+    bool AppMessage(QObject* receiver, QEvent* event);
+    QTimer* Timer1a = nullptr;  // 1 ms, samples the cursor into Label1a
+    // The browser that last took the router's keys.
+    platform::TEmbeddedWB* OleInPlaceActiveObject = nullptr;
+    // By tab number: "false" once an address was sent from the address box.
+    std::array<QString, kMaxTabs + 1> TabLoaded{};
+    // By position; only position 1's flag is used.
+    std::array<QString, 89> NewWindowFlag{};
+    // Handlers of the run-time tabs' browsers, by the position t bound for.
+    void TabWebBroNewWindow2(int t, platform::TEmbeddedWB* ASender, platform::TEmbeddedWB** ppDisp, bool* Cancel);
+    void TabWebBroTitleChange(int t, platform::TEmbeddedWB* ASender, const QString& Text);
+    void TabWebBroNavigateComplete2(int t, platform::TEmbeddedWB* ASender, const QString& URL);
+    void TabWebBroStatusTextChange(int t, platform::TEmbeddedWB* ASender, const QString& Text);
+    void TabWebBroDownloadBegin(int t, platform::TEmbeddedWB* ASender);
+    void TabWebBroDocumentComplete(int t, platform::TEmbeddedWB* ASender, const QString& URL);
+    // Re-binds the active tab's title and navigate-complete handlers to the
+    // position it stands at now; the same at every t.
+    void TabWebBroBeforeNavigate2(int t, platform::TEmbeddedWB* ASender, const QString& URL, bool* Cancel);
+    // The first tab's handlers.
+    void WebBroNewWindow2(platform::TEmbeddedWB* ASender, platform::TEmbeddedWB** ppDisp, bool* Cancel);
+    void WebBroTitleChange(platform::TEmbeddedWB* ASender, const QString& Text);
+    void WebBroNavigateComplete2(platform::TEmbeddedWB* ASender, const QString& URL);
+    void WebBroStatusTextChange(platform::TEmbeddedWB* ASender, const QString& Text);
+    void WebBroDownloadBegin(platform::TEmbeddedWB* ASender);
+    void WebBroDocumentComplete(platform::TEmbeddedWB* ASender, const QString& URL);
+    void WebBroWindowClosing(platform::TEmbeddedWB* ASender, bool* Cancel);
+    void WebBroBeforeNavigate2(platform::TEmbeddedWB* ASender, const QString& URL, bool* Cancel);
+
     // ---- filled in by the side bar, news and history subsystems ------------
     void FillSideBar(int kind);
     void ClearSideBarHeader(int kind);
@@ -110,6 +168,67 @@ public:
     void TrimNewsTablesAndClose();
     void ExpireTypedAddresses();
     void FillTypedAddressList();
+
+    // ---- shortcuts, address box, page commands ----
+    // Key-down handlers of the three controls that run the shortcut table;
+    // `Key` is a Windows virtual-key code and is never changed, so the
+    // control still handles the key as usual.
+    void CB_UrlKeyDown(QObject* Sender, quint16& Key, Qt::KeyboardModifiers Shift);
+    void mxOutlookBar1KeyDown(QObject* Sender, quint16& Key, Qt::KeyboardModifiers Shift);
+    void ListView1KeyDown(QObject* Sender, quint16& Key, Qt::KeyboardModifiers Shift);
+    // Runs a command as the message loop would: an error that escapes it is
+    // shown in the standard error box and the program goes on.
+    void RunGuarded(const std::function<void()>& command);
+    // Address box and navigation. SB_Forward goes back, SB_Back forward.
+    void SpeedButton5Click();  // Go To
+    void GoURL1Click() { SpeedButton5Click(); }
+    void GoToAddress();
+    void SB_ForwardClick();  // back
+    void aa1Click() { SB_ForwardClick(); }
+    void SB_BackClick();  // forward
+    void Forward1Click() { SB_BackClick(); }
+    void SB_RefreshClick();
+    void Refresh1Click() { SB_RefreshClick(); }
+    void SB_StopClick();
+    void Stop1Click() { SB_StopClick(); }
+    void SB_HomeClick();
+    void Home1Click() { SB_HomeClick(); }
+    void GetHomePage1Click() { SB_HomeClick(); }
+    // Keeps an address reached by typing in LSJL and the drop-down list.
+    void RememberAddress(const QString& url);
+    // "yes" from a sent address until the next document completes.
+    QString TypedUrlPending;
+    // Page commands.
+    void MenuItem1Click();   // open a local file
+    void FileF1Click();      // save as
+    void MenuItem3Click();   // print
+    void MenuItem4Click();   // print preview
+    void MenuItem5Click();   // page setup
+    void MenuItem11Click();  // cut
+    void MenuItem12Click();  // copy
+    void MenuItem13Click();  // paste
+    void MenuItem15Click();  // select all
+    void N_AddClick();       // text size Largest
+    void N_EditClick();      // Large
+    void N3Click();          // Medium
+    void N4Click();          // small
+    void N5Click();          // Smallest
+    void SetHomePage1Click();
+    void MenuItem22Click();  // help file
+    void MenuItem17Click();  // Add URL dialog
+    void MenuItem18Click();  // Delete URL dialog
+    void N_15Click();        // the script switch
+    void GetHomePage(QString& text);
+    void SetHomePage(const QString& text);
+    class QFileDialog* OpenDialog1 = nullptr;
+    // Until the site dialogs and the page history are in, these do nothing.
+    void ShowAddUrlDialog();
+    void ShowDeleteUrlDialog();
+    void B_HClick();  // save the page to the history
+    // Adds the address box's page as a monitored site (the add-page worker).
+    void SB_AddDogClick();
+    // Installs the key handlers and connects the navigation buttons.
+    void WireCommands();
 
     // ---- shared state -------------------------------------------------------
     platform::SharedText ClosingFlag{QStringLiteral("no")};
@@ -141,6 +260,33 @@ public:
     static std::function<platform::TThread*()> MakeMonitorThread;
     static std::function<platform::TThread*()> MakeAddUrlThread;
     static std::function<platform::TThread*()> MakeListFillThread;
+
+    // ---- site monitor (crawler, add-page worker) ----
+    // Starts the crawler at lower priority, once: the first tick that finds
+    // it suspended replaces it with a running one and stops Timer1.
+    void Timer1Timer();
+    // Moves a count handed over by the crawler onto its site's button.
+    void Timer3Timer();
+    // Suspends the add-page worker and marks it terminated; called from the
+    // worker's own main-thread step, so it halts as that step ends.
+    void StopAddPageThread();
+    // Registers the address box's page as a monitored site (the add-page
+    // worker's job).
+    void RegisterSiteFromAddressBox();
+    // The crawler's hand-over of a site's new total (main thread).
+    void SetPendingNewCount(int count, const QString& site);
+    int PendingNewCount = 0;
+    QString PendingNewSite;
+    QString ListPageState;
+    QTimer* Timer1 = nullptr;  // 10000 ms, running from the window's creation
+    QTimer* Timer3 = nullptr;  // 100 ms, off until a hand-over
+    // Runs as the window is made, after every member above and before
+    // FormCreate creates the workers: makes Timer1 and Timer3, puts the
+    // monitor's worker classes into MakeMonitorThread and MakeAddUrlThread
+    // where no other factory is set, and points CrawlerWritingCount at the
+    // crawler's UpdateState.
+    bool InstallSiteMonitor();
+    bool SiteMonitorInstalled = InstallSiteMonitor();
 
     // ---- controls -----------------------------------------------------------
     platform::TImagePanel* Image1;  // background

@@ -10,3 +10,16 @@ void Tfrmmain::ClearSideBarHeader(int) {}
 void Tfrmmain::PurgeDeletedWebsites() {}
 void Tfrmmain::ClearNewUrlTable() {}
 void Tfrmmain::TrimNewsTablesAndClose() { CloseWindows(); }
+
+// The add-page job's registration of the address box's page (with the Add
+// URL dialog) and the writing of a handed-over count onto its site's
+// button (with the side bar). Until then the job registers nothing, and
+// the tick only switches Timer3 off, leaving the hand-over in
+// PendingNewCount and PendingNewSite.
+void Tfrmmain::RegisterSiteFromAddressBox() {}
+void Tfrmmain::Timer3Timer() { Timer3->stop(); }
+
+// The site dialogs and the page history are not in yet.
+void Tfrmmain::ShowAddUrlDialog() {}
+void Tfrmmain::ShowDeleteUrlDialog() {}
+void Tfrmmain::B_HClick() {}

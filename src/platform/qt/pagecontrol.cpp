@@ -65,6 +65,10 @@ bool TPageControl::eventFilter(QObject* o, QEvent* e) {
         }
         if (e->type() == QEvent::MouseButtonDblClick) {
             if (OnDblClick) OnDblClick();
+            // The second press of the double click then acts as a press: the
+            // tab now under the pointer, if any, comes to the front.
+            const int i = tabBar()->tabAt(static_cast<QMouseEvent*>(e)->position().toPoint());
+            if (i >= 0) setCurrentIndex(i);
             return true;
         }
         if (e->type() == QEvent::ContextMenu && PopupMenu) {

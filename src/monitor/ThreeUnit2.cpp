@@ -1,0 +1,285 @@
+#include "monitor/ThreeUnit2.h"
+
+#include <QGuiApplication>
+#include <QTimer>
+#include <optional>
+#include <thread>
+
+#include "monitor/webman.h"
+#include "platform/qt/controls.h"
+#include "shell/main.h"
+
+platform::SharedText QueueRebuildFlag;
+platform::SharedText QueueRebuildFlag2;
+
+namespace {
+
+const QString kYes = QStringLiteral("yes");
+const QString kNo = QStringLiteral("no");
+
+// Sets a text flag back when the scope ends, however it ends.
+struct ResetOnExit {
+    platform::SharedText& flag;
+    QString value;
+    ~ResetOnExit() { flag.Set(value); }
+};
+
+}  // namespace
+
+// ---- crawler ---------------------------------------------------------------
+
+mymath::Settings& mymath::DefaultSettings() {
+    static Settings s;
+    return s;
+}
+
+mymath::mymath(const Settings& settings) : settings_(settings) {}
+
+// The lists must outlive the thread that works on them.
+mymath::~mymath() { Release(); }
+
+TwebForm& mymath::Form() { return settings_.form ? *settings_.form : WebForm(); }
+
+void mymath::Pause(int ms) {
+    if (ms <= 0) return;
+    if (std::this_thread::get_id() == ownThread_.load()) {
+        Sleep(ms);
+    } else {
+        // Driven from another thread (tests, benchmarks): a plain wait.
+        std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+    }
+}
+
+void mymath::Execute() {
+    ownThread_.store(std::this_thread::get_id());
+    CrawlLoop();
+}
+
+void mymath::CrawlLoop() {
+    UpdateState = QStringLiteral("aa");
+    try {
+        while (!Terminated()) {
+            Alist1.clear();
+            Alist2.clear();
+            // A pass that found nothing to visit (no site, no database)
+            // waits before the next one rather than spinning.
+            if (CrawlPass() == 0) Pause(settings_.idlePauseMs);
+        }
+    } catch (...) {
+        // Also the program-end stop: the body ends here.
+        Alist1.clear();
+        Alist2.clear();
+    }
+}
+
+int mymath::CrawlPass() {
+    PassCount.fetch_add(1);
+    PageText.clear();
+    PageType.clear();
+    int visited = 0;
+    bool queueOpen = false;
+    try {
+        ClearQueue();
+        RebuildQueue();
+        Synchronize([this] {
+            platform::db::Query& q = Form().ZRWew;
+            q.Close();
+            q.SetSQL(QStringLiteral("select * from requesturl1"));
+            q.Open();
+        });
+        queueOpen = true;
+        while (!Terminated()) {
+            std::optional<monitor::QueueEntry> row;
+            Synchronize([&] {
+                platform::db::Query& q = Form().ZRWew;
+                if (q.Eof()) return;
+                row = monitor::QueueEntry{q.Fields(0).AsString(), q.Fields(1).AsString()};
+                q.Next();
+            });
+            if (!row) break;
+            ++visited;
+            VisitSite(*row);
+        }
+    } catch (const platform::WorkerStopped&) {
+        throw;
+    } catch (...) {
+        // The queue could not be read: the next pass rebuilds it.
+    }
+    Alist1.clear();
+    if (queueOpen) {
+        try {
+            Synchronize([this] { Form().ZRWew.Close(); });
+        } catch (const platform::WorkerStopped&) {
+            throw;
+        } catch (...) {
+        }
+    }
+    return visited;
+}
+
+void mymath::ClearQueue() {
+    Synchronize([this] { monitor::ClearQueue(Form()); });
+}
+
+void mymath::RebuildQueue() {
+    Synchronize([this] {
+        monitor::RebuildQueue(Form(), [](const QString& v) {
+            QueueRebuildFlag.Set(v);
+            QueueRebuildFlag2.Set(v);
+        });
+    });
+}
+
+bool mymath::FetchPage(const QString& url) {
+    Alist1.clear();
+    Alist2.clear();
+    platform::http::Options options = settings_.http;
+    if (!options.abort) options.abort = &platform::WorkersStopping();
+    platform::http::Response r = platform::http::Get(url, options);
+    if (r.ok) {
+        PageText = std::move(r.body);
+        PageType = std::move(r.contentType);
+        return true;
+    }
+    SkipStoreAll = kYes;
+    SkipLoadStored = kYes;
+    SkipStoreNew = kYes;
+    Pause(settings_.failPauseMs);
+    Alist1.clear();
+    Alist2.clear();
+    return false;
+}
+
+void mymath::VisitSite(const monitor::QueueEntry& site) {
+    Alist1.clear();
+    NewLinkCount = 0;
+    // A failed fetch skips its own site's storing only.
+    SkipStoreAll = kNo;
+    SkipLoadStored = kNo;
+    SkipStoreNew = kNo;
+    SiteUrl = site.url;
+    SiteName = site.storedName;
+    HighestNewsId = -1;
+    try {
+        // A name that cannot be a table name is never spliced into SQL, so
+        // the site is not even fetched.
+        if (monitor::IsStoredTableName(SiteName) && FetchPage(SiteUrl)) VisitFetchedPage();
+    } catch (const platform::WorkerStopped&) {
+        throw;
+    } catch (...) {
+        // A step of this site failed (its table is gone, say): the site
+        // stays as it was and the next one follows.
+    }
+    NewLinkCount = 0;
+    Alist1.clear();
+    Alist2.clear();
+    Alist3.clear();
+}
+
+void mymath::VisitFetchedPage() {
+    HighestNewsId = -1;
+    ExtractAnchors();
+    CheckFirstVisit(SiteName);
+    if (FirstVisit == kNo) {
+        CollectNewLinks(Alist2, Alist1);
+        Alist2.clear();
+    } else {
+        StoreAllLinks(Alist1);
+    }
+    if (NewLinkCount <= 0) return;
+    if (frmmain && frmmain->ClosingFlag.Is(kYes)) Pause(settings_.closingPauseMs);
+    UpdateState = kYes;
+    ResetOnExit done{UpdateState, kNo};
+    AddToSiteCount(NewLinkCount, SiteName);
+}
+
+void mymath::ExtractAnchors() {
+    Synchronize([this] {
+        const monitor::ParseSite site(SiteUrl, SiteName);
+        const QString page = monitor::DecodePage(PageText, QString::fromLatin1(PageType));
+        AList.clear();
+        monitor::ExtractAnchors(page, site, AList, Alist1, [](const QString& message) {
+            platform::MessageBox(frmmain, message, QGuiApplication::applicationDisplayName());
+        });
+        AList.clear();
+    });
+}
+
+void mymath::CheckFirstVisit(const QString& storedName) {
+    Synchronize([&] { FirstVisit = monitor::SiteTableEmpty(Form(), storedName) ? kYes : kNo; });
+}
+
+void mymath::LoadStoredUrls(const QString& storedName) {
+    Synchronize([&] { Alist2 = monitor::LoadStoredUrls(Form(), storedName); });
+}
+
+void mymath::CollectNewLinks(QStringList& stored, const monitor::LinkList& page) {
+    if (SkipLoadStored == kYes) {
+        SkipLoadStored = kNo;
+    } else {
+        LoadStoredUrls(SiteName);
+    }
+    Alist3 = monitor::NewLinks(stored, page, [this] {
+        if (Terminated()) return false;
+        Pause(settings_.linkPauseMs);
+        return !Terminated();
+    });
+    StoreNewLinks(Alist3);
+    Alist3.clear();
+}
+
+void mymath::StoreNewLinks(const monitor::LinkList& links) {
+    if (SkipStoreNew == kYes) {
+        SkipStoreNew = kNo;
+        return;
+    }
+    for (const monitor::PageLink& link : links) {
+        if (Terminated()) break;
+        Synchronize([&] {
+            if (monitor::StoreLink(Form(), link.Url, link.Site, link.Title, HighestNewsId)) ++NewLinkCount;
+        });
+    }
+}
+
+void mymath::StoreAllLinks(monitor::LinkList& links) {
+    if (SkipStoreAll == kYes) {
+        SkipStoreAll = kNo;
+    } else {
+        for (const monitor::PageLink& link : links) {
+            if (Terminated()) break;
+            Synchronize([&] {
+                if (monitor::StoreLink(Form(), link.Url, link.Site, link.Title, HighestNewsId)) ++NewLinkCount;
+            });
+        }
+    }
+    links.clear();
+}
+
+void mymath::AddToSiteCount(int count, const QString& storedName) {
+    Synchronize([&] {
+        const qint64 total = monitor::AddToSiteCount(Form(), count, storedName);
+        if (!frmmain) return;
+        frmmain->SetPendingNewCount(int(total), storedName);
+        if (frmmain->Timer3) frmmain->Timer3->start();
+    });
+}
+
+// ---- add-page worker ---------------------------------------------------------
+
+mymath1::~mymath1() { Release(); }
+
+void mymath1::Execute() {
+    Synchronize([this] { AddCurrentUrlSync(); });
+}
+
+void mymath1::AddCurrentUrlSync() {
+    AddCurrentUrl();
+    if (frmmain) frmmain->StopAddPageThread();
+}
+
+void AddCurrentUrl() {
+    try {
+        if (frmmain) frmmain->RegisterSiteFromAddressBox();
+    } catch (...) {
+    }
+}

@@ -1,0 +1,235 @@
+// The crawler's storing on a real database: first and later visits, the
+// skip flags, keyword tags, counts, the work queue, and hostile values.
+
+#include "monitor/storage.h"
+
+#include <QDate>
+#include <QRegularExpression>
+#include <gtest/gtest.h>
+
+#include "data/schema.h"
+#include "monitor/ThreeUnit2.h"
+#include "monitor/webman.h"
+#include "support/fixtures.h"
+
+namespace monitor {
+void PrintTo(const PageLink& l, std::ostream* os);
+}
+
+namespace {
+
+using monitor::LinkList;
+using monitor::PageLink;
+
+constexpr const char* kSite = "marlnews";
+
+class StorageTest : public testsupport::DatabaseTest {
+protected:
+    void SetUp() override {
+        DatabaseTest::SetUp();
+        MakeSiteTable(kSite);
+        settings.form = &form;
+        settings.linkPauseMs = 0;
+    }
+    void MakeSiteTable(const QString& name) { Exec("create table " + name + " " + data::NewsTableColumnsSql()); }
+    void StoreRow(const QString& table, int id, const QString& url) {
+        platform::db::Query q(db);
+        q.SetSQL("insert into " + table + " (NEWSID, NEWSURL, NEWSTITLE) values (:i, :u, 'old')");
+        q.ParamByName("i").SetInteger(id);
+        q.ParamByName("u").SetString(url);
+        q.ExecSQL();
+    }
+    // "id url" of every row in id order.
+    QStringList Rows(const QString& table = kSite) {
+        return Column("select NEWSID || ' ' || NEWSURL from " + table + " order by NEWSID");
+    }
+    static LinkList Links(const QStringList& urls, const QString& title = "t") {
+        LinkList l;
+        for (const QString& u : urls) l.append({u, kSite, title});
+        return l;
+    }
+    // A crawler driven from the test's thread; its steps run at once.
+    std::unique_ptr<mymath> Crawler() {
+        auto m = std::make_unique<mymath>(settings);
+        m->SiteName = kSite;
+        return m;
+    }
+
+    TwebForm form{db};
+    mymath::Settings settings;
+};
+
+TEST(StoredTableName, AcceptsOnlyThePrefixWithLettersAndDigits) {
+    const struct {
+        const char* name;
+        bool ok;
+    } cases[] = {
+        {"marlnews", true},      {"marl", true},           {"marlErrorWeb12", true}, {"marlNews2", true},
+        {"Marlnews", false},     {"news", false},          {"", false},              {"marlit's", false},
+        {"marl news", false},    {"marlx;drop", false},    {"marl\"x\"", false},     {"marlné", false},
+        {"marl_x", false},       {"marlx--", false},
+    };
+    for (const auto& c : cases) EXPECT_EQ(monitor::IsStoredTableName(QString::fromUtf8(c.name)), c.ok) << c.name;
+}
+
+TEST_F(StorageTest, FirstVisitStoresEveryLinkInPageOrder) {
+    auto m = Crawler();
+    m->CheckFirstVisit(kSite);
+    EXPECT_EQ(m->FirstVisit, "yes");
+    m->Alist1 = Links({"http://n.test/c", "http://n.test/a", "http://n.test/b"}, "Blank");
+    m->StoreAllLinks(m->Alist1);
+    EXPECT_EQ(m->NewLinkCount, 3);
+    EXPECT_TRUE(m->Alist1.isEmpty());
+    EXPECT_EQ(Rows(), (QStringList{"1 http://n.test/c", "2 http://n.test/a", "3 http://n.test/b"}));
+
+    platform::db::Query q(db);
+    q.SetSQL("select * from marlnews where NEWSID = 1");
+    q.Open();
+    EXPECT_EQ(q.Fields(2).AsString(), "Blank");
+    EXPECT_TRUE(QRegularExpression("^\\d\\d-\\d\\d-\\d{4} \\d\\d-\\d\\d-\\d\\d$").match(q.Fields(3).AsString()).hasMatch())
+        << q.Fields(3).AsString().toStdString();
+    EXPECT_EQ(q.Fields(4).AsString(), kSite);
+    EXPECT_EQ(q.Fields(5).AsDate(), QDate::currentDate());
+    EXPECT_EQ(q.Fields(6).AsString(), "");
+
+    m->CheckFirstVisit(kSite);
+    EXPECT_EQ(m->FirstVisit, "no");
+}
+
+TEST_F(StorageTest, LaterVisitStoresOnlyUrlsNotStoredExactly) {
+    StoreRow(kSite, 1, "http://n.test/News");
+    StoreRow(kSite, 2, "http://n.test/seen");
+    auto m = Crawler();
+    m->Alist1 = Links({"http://n.test/seen", "http://n.test/news", "http://n.test/fresh", "http://n.test/fresh"});
+    m->CollectNewLinks(m->Alist2, m->Alist1);
+    // Letter case makes a URL new; a new URL standing twice is stored twice.
+    EXPECT_EQ(m->NewLinkCount, 3);
+    EXPECT_EQ(Rows(), (QStringList{"1 http://n.test/News", "2 http://n.test/seen", "3 http://n.test/news",
+                                   "4 http://n.test/fresh", "5 http://n.test/fresh"}));
+    EXPECT_TRUE(m->Alist3.isEmpty());
+}
+
+TEST(NewLinks, ComparesExactlyAndKeepsPageOrder) {
+    const LinkList page = {{"http://x/a", kSite, "1"}, {"http://x/B", kSite, "2"}, {"http://x/c", kSite, "3"}};
+    EXPECT_EQ(monitor::NewLinks({"http://x/a", "http://x/b"}, page), (LinkList{page[1], page[2]}));
+    int calls = 0;
+    monitor::NewLinks({}, page, [&] { return ++calls < 2; });  // ends the walk after the second link
+    EXPECT_EQ(calls, 2);
+}
+
+TEST_F(StorageTest, EachSkipFlagSuppressesItsStepOnce) {
+    StoreRow(kSite, 1, "http://n.test/seen");
+    auto m = Crawler();
+    m->SkipStoreAll = m->SkipLoadStored = m->SkipStoreNew = "yes";
+    m->Alist1 = Links({"http://n.test/x"});
+    m->StoreAllLinks(m->Alist1);
+    m->Alist1 = Links({"http://n.test/seen", "http://n.test/y"});
+    m->CollectNewLinks(m->Alist2, m->Alist1);
+    EXPECT_EQ(m->NewLinkCount, 0);
+    EXPECT_EQ(Rows(), QStringList{"1 http://n.test/seen"});
+    EXPECT_EQ(m->SkipStoreAll, "no");
+    EXPECT_EQ(m->SkipLoadStored, "no");
+    EXPECT_EQ(m->SkipStoreNew, "no");
+
+    m->CollectNewLinks(m->Alist2, m->Alist1);
+    EXPECT_EQ(Rows(), (QStringList{"1 http://n.test/seen", "2 http://n.test/y"}));
+}
+
+TEST_F(StorageTest, KeywordsTagStoredItemsOfTheirSiteCaseSensitively) {
+    MakeSiteTable("marlother");
+    const struct {
+        int num;
+        const char* name;
+        const char* site;
+    } keywords[] = {
+        {1, "ew", kSite},         // inside "News" and "news"
+        {2, "News", kSite},       // not inside "news"
+        {3, "Sport", ""},         // every site
+        {4, "ew", "marlother"},   // another site's
+        {5, "", kSite},           // never matches
+    };
+    for (const auto& k : keywords) {
+        platform::db::Query q(db);
+        q.SetSQL("insert into ITEM (TIEM_NUM, ITEM_NAME, WEBNAME, STATES) values (:n, :k, :s, '1')");
+        q.ParamByName("n").SetInteger(k.num);
+        q.ParamByName("k").SetString(k.name);
+        q.ParamByName("s").SetString(k.site);
+        q.ExecSQL();
+    }
+    ASSERT_TRUE(monitor::StoreLink(form, "http://n.test/1", kSite, "World News"));
+    ASSERT_TRUE(monitor::StoreLink(form, "http://n.test/2", kSite, "news and Sport"));
+    ASSERT_TRUE(monitor::StoreLink(form, "http://n.test/3", kSite, "World News"));
+    ASSERT_TRUE(monitor::StoreLink(form, "http://o.test/1", "marlother", "Sport"));
+    QStringList tags = Column("select ITEM_ID || '-' || NEW_ID from COLLATE3");
+    tags.sort();
+    EXPECT_EQ(tags, (QStringList{"1-1", "1-2", "1-3", "2-1", "2-3", "3-1", "3-2"}));
+}
+
+TEST_F(StorageTest, CountAddsToTheSitesRowOrStartsOne) {
+    const struct {
+        const char* existing;  // UPDATASUM of the site's row, null for none
+        qint64 add;
+        qint64 total;
+        QStringList rows;  // the site's rows afterwards, sorted
+    } cases[] = {
+        {"5", 3, 8, {"8"}},
+        {nullptr, 3, 3, {"3"}},
+        {"0", 3, 3, {"0", "3"}},  // a row of 0 stays beside the new one
+    };
+    for (const auto& c : cases) {
+        Exec("delete from UPDATA_AMOUNT_TABLE");
+        Exec("insert into UPDATA_AMOUNT_TABLE (UPDATASUM, FORMWEB) values (4, 'marlother')");
+        if (c.existing) Exec(QString("insert into UPDATA_AMOUNT_TABLE (UPDATASUM, FORMWEB) values (%1, 'marlnews')").arg(c.existing));
+        EXPECT_EQ(monitor::AddToSiteCount(form, c.add, kSite), c.total);
+        QStringList rows = Column("select UPDATASUM from UPDATA_AMOUNT_TABLE where FORMWEB = 'marlnews'");
+        rows.sort();
+        EXPECT_EQ(rows, c.rows);
+        EXPECT_EQ(Column("select UPDATASUM from UPDATA_AMOUNT_TABLE where FORMWEB = 'marlother'"), QStringList{"4"});
+    }
+}
+
+TEST_F(StorageTest, HostileValuesAreStoredWholeOrRefused) {
+    const QString quoted = "http://n.test/a'b\"c?q=');drop table ITEM;--";
+    EXPECT_TRUE(monitor::StoreLink(form, quoted, kSite, "it's \"quoted\""));
+    EXPECT_TRUE(monitor::StoreLink(form, "http://n.test/long", kSite, QString(5000, 'T')));
+    EXPECT_EQ(Column("select NEWSURL from marlnews where NEWSID = 1"), QStringList{quoted});
+    EXPECT_EQ(Column("select NEWSTITLE from marlnews where NEWSID = 1"), QStringList{"it's \"quoted\""});
+    EXPECT_EQ(Column("select char_length(NEWSTITLE) from marlnews where NEWSID = 2"),
+              QStringList{QString::number(data::kNewsTextLength)});
+
+    // A name that is no table name never reaches the SQL text.
+    EXPECT_FALSE(monitor::StoreLink(form, "http://n.test/x", "marlnews (NEWSID) values (9);--", "t"));
+    EXPECT_THROW(monitor::SiteTableEmpty(form, "marlnews;"), monitor::BadTableName);
+    EXPECT_THROW(monitor::AddToSiteCount(form, 1, "marl'x"), monitor::BadTableName);
+    EXPECT_EQ(Rows().size(), 2);
+}
+
+TEST_F(StorageTest, ALinkOfAMissingTableIsNeitherStoredNorCounted) {
+    auto m = Crawler();
+    m->SiteName = "marlgone";
+    m->Alist1 = {{"http://g.test/1", "marlgone", "t"}};
+    m->StoreAllLinks(m->Alist1);
+    EXPECT_EQ(m->NewLinkCount, 0);
+    EXPECT_THROW(m->CheckFirstVisit("marlgone"), platform::db::DbError);
+}
+
+TEST_F(StorageTest, QueueIsRebuiltNewestFirstAndTheFlagsEndAtNo) {
+    for (int id : {1, 3, 2})
+        Exec(QString("insert into REQUESTURL (WEBNAME, REQUESTURL, NEWSID) values ('marls%1', 'http://s%1.test/', %1)").arg(id));
+    Exec("insert into requesturl1 (WEBNAME1, REQUESTURL1) values ('marlold', 'http://old.test/')");
+    QStringList seen;
+    auto flag = [&](const QString& v) { seen << v; };
+    monitor::ClearQueue(form);
+    monitor::RebuildQueue(form, flag);
+    EXPECT_EQ(Column("select WEBNAME1 || ' ' || REQUESTURL1 from requesturl1"),
+              (QStringList{"marls3 http://s3.test/", "marls2 http://s2.test/", "marls1 http://s1.test/"}));
+    EXPECT_EQ(seen, (QStringList{"yes", "no"}));
+
+    // A failing rebuild still sets the flags back.
+    Exec("drop table REQUESTURL");
+    seen.clear();
+    EXPECT_THROW(monitor::RebuildQueue(form, flag), platform::db::DbError);
+    EXPECT_EQ(seen, (QStringList{"yes", "no"}));
+}
+
+}  // namespace
