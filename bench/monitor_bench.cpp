@@ -111,8 +111,9 @@ BENCHMARK(BM_VisitOnMainThread)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(5);
 
-// One stored link: the highest-id query, the keyword walk and the insert,
-// against S stored rows.
+// One link stored on its own (the highest-id query, which scans the table,
+// the keyword walk and the insert) against S stored rows: the cost a visit
+// avoids by reading the highest id once.
 void BM_StoreOneLink(benchmark::State& state) {
     const int stored = int(state.range(0));
     Site site(stored);

@@ -48,6 +48,7 @@ Tfrmmain::Tfrmmain() : QWidget(nullptr, Qt::Window | Qt::FramelessWindowHint) {
     connect(Timer2, &QTimer::timeout, this, &Tfrmmain::Timer2Timer);
     Timer2->start();
     CreateParams();
+    InstallSiteMonitor();
     FormCreate();
 }
 

@@ -280,13 +280,11 @@ public:
     QString ListPageState;
     QTimer* Timer1 = nullptr;  // 10000 ms, running from the window's creation
     QTimer* Timer3 = nullptr;  // 100 ms, off until a hand-over
-    // Runs as the window is made, after every member above and before
-    // FormCreate creates the workers: makes Timer1 and Timer3, puts the
-    // monitor's worker classes into MakeMonitorThread and MakeAddUrlThread
-    // where no other factory is set, and points CrawlerWritingCount at the
-    // crawler's UpdateState.
+    // Called by the constructor before FormCreate creates the workers: makes
+    // Timer1 and Timer3, puts the monitor's worker classes into
+    // MakeMonitorThread and MakeAddUrlThread where no other factory is set,
+    // and points CrawlerWritingCount at the crawler's UpdateState.
     bool InstallSiteMonitor();
-    bool SiteMonitorInstalled = InstallSiteMonitor();
 
     // ---- controls -----------------------------------------------------------
     platform::TImagePanel* Image1;  // background
