@@ -6,23 +6,9 @@
 #include "data/records.h"
 #include "support/home_fixture.h"
 
+using testsupport::DropDown;
 using testsupport::FakeBrowser;
-
-namespace {
-// What a key did to the page: the browser calls, less the key offers of the
-// keyboard router and the options set at activation.
-QString PageCalls(const FakeBrowser* b) {
-    QStringList out;
-    for (const QString& c : b->calls)
-        if (!c.startsWith("TranslateAccelerator") && !c.startsWith("SetDownloadOptions")) out << c;
-    return out.join(" | ");
-}
-QStringList DropDown(const QComboBox* box) {
-    QStringList out;
-    for (int i = 0; i < box->count(); ++i) out << box->itemText(i);
-    return out;
-}
-}  // namespace
+using testsupport::PageCalls;
 
 class AddressTest : public testsupport::MainWindowTest {
 protected:
@@ -31,14 +17,6 @@ protected:
         MakeWindow();
         ShowWindow();
         WebBro()->calls.clear();
-    }
-    // A run-time tab, made active.
-    FakeBrowser* OpenTab() {
-        w->NewTab();
-        w->PageControl1->SetActivePage(w->PageControl1->Pages(w->PageControl1->PageCount() - 1));
-        auto* b = static_cast<FakeBrowser*>(w->TabWebBro[size_t(w->TabCounter)]);
-        b->calls.clear();
-        return b;
     }
 };
 

@@ -40,13 +40,6 @@ protected:
         ShowWindow();
         WebBro()->calls.clear();
     }
-    FakeBrowser* OpenTab() {
-        w->NewTab();
-        w->PageControl1->SetActivePage(w->PageControl1->Pages(w->PageControl1->PageCount() - 1));
-        auto* b = static_cast<FakeBrowser*>(w->TabWebBro[size_t(w->TabCounter)]);
-        b->calls.clear();
-        return b;
-    }
     QString Ini() const {
         QFile f(Home("RuDivovi.ini"));
         return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();

@@ -14,17 +14,9 @@
 #include "support/home_fixture.h"
 
 using testsupport::FakeBrowser;
+using testsupport::PageCalls;
 
 namespace {
-
-// What a key did to the page: the browser calls, less the key offers of the
-// keyboard router and the options set at activation.
-QString PageCalls(const FakeBrowser* b) {
-    QStringList out;
-    for (const QString& c : b->calls)
-        if (!c.startsWith("TranslateAccelerator") && !c.startsWith("SetDownloadOptions")) out << c;
-    return out.join(" | ");
-}
 
 constexpr Qt::KeyboardModifiers kCtrl = Qt::ControlModifier;
 constexpr Qt::KeyboardModifiers kCtrlAlt = Qt::ControlModifier | Qt::AltModifier;

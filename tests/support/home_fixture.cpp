@@ -80,6 +80,27 @@ void MainWindowTest::ShowWindow() {
     w->FormActivate();
 }
 
+FakeBrowser* MainWindowTest::OpenTab() {
+    w->NewTab();
+    w->PageControl1->SetActivePage(w->PageControl1->Pages(w->PageControl1->PageCount() - 1));
+    auto* b = static_cast<FakeBrowser*>(w->TabWebBro[size_t(w->TabCounter)]);
+    b->calls.clear();
+    return b;
+}
+
+QString PageCalls(const FakeBrowser* b) {
+    QStringList out;
+    for (const QString& c : b->calls)
+        if (!c.startsWith("TranslateAccelerator") && !c.startsWith("SetDownloadOptions")) out << c;
+    return out.join(" | ");
+}
+
+QStringList DropDown(const QComboBox* box) {
+    QStringList out;
+    for (int i = 0; i < box->count(); ++i) out << box->itemText(i);
+    return out;
+}
+
 void MainWindowTest::Exec(const QString& sql) {
     platform::db::Query q(Db());
     q.SetSQL(sql);

@@ -20,6 +20,12 @@ struct ShownMessage {
     platform::MsgIcon icon;
 };
 
+// The calls a browser got, less the key offers of the keyboard router and
+// the options set at activation: what a command did to the page.
+QString PageCalls(const FakeBrowser* b);
+// The entries of the address box's drop-down list, in order.
+QStringList DropDown(const QComboBox* box);
+
 class MainWindowTest : public TempDirTest {
 protected:
     void SetUp() override;
@@ -31,6 +37,8 @@ protected:
     void MakeWindow();
     // Shows the window as the splash timer does, and activates it.
     void ShowWindow();
+    // Opens a run-time tab, makes it the active one and clears its calls.
+    FakeBrowser* OpenTab();
     QString Home(const QString& rel = QString()) const { return Path(rel); }
     void RemovePicture(const QString& rel);
     platform::db::Connection& Db() { return dataModule->ZConnection1; }
