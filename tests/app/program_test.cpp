@@ -1,34 +1,30 @@
 // The real program, started as a user starts it: from a staged home folder
 // on the embedded database, offscreen.
 
-#include <httplib.h>
-
 #include <QDir>
 #include <QFile>
 #include <QMovie>
 #include <QProcess>
 #include <QTest>
 #include <atomic>
-#include <thread>
 
 #include "platform/registry.h"
 #include "shell/instance.h"
 #include "shell/main.h"
 #include "support/fake_browser.h"
 #include "support/fixtures.h"
+#include "support/loopback_server.h"
 
 namespace {
 
 class ProgramTest : public testsupport::TempDirTest {
 protected:
     void SetUp() override {
-        server_.Get("/home", [this](const httplib::Request&, httplib::Response& res) {
+        site_.Routes().Get("/home", [this](const httplib::Request&, httplib::Response& res) {
             ++homeRequests;
             res.set_content("<html><head><title>Marlune home</title></head><body>home</body></html>", "text/html");
         });
-        port_ = server_.bind_to_any_port("127.0.0.1");
-        thread_ = std::thread([this] { server_.listen_after_bind(); });
-        while (!server_.is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        site_.Start();
 
         home = Path("home");
         QDir().mkpath(home + "/Fire_Bird_Data");
@@ -45,7 +41,7 @@ protected:
 
         platform::SetRegistryPath(Path("registry.ini"));
         ASSERT_TRUE(platform::WriteRegistryString("Software\\Microsoft\\Internet Explorer\\Main", "Start Page",
-                                                  QString("http://127.0.0.1:%1/home").arg(port_)));
+                                                  site_.Url("/home")));
         platform::SetRegistryPath(QString());
 
         QDir().mkpath(Path("tmp"));
@@ -59,17 +55,11 @@ protected:
         env.insert("XDG_RUNTIME_DIR", Path("runtime"));
         env.insert("HOME", Path("home"));
     }
-    void TearDown() override {
-        server_.stop();
-        thread_.join();
-    }
-
-    httplib::Server server_;
-    std::thread thread_;
-    int port_ = 0;
     QString home;
     QProcessEnvironment env;
     std::atomic<int> homeRequests{0};
+    // Last, so it stops before what its handler counts into goes.
+    testsupport::LoopbackServer site_;
 };
 
 TEST_F(ProgramTest, StartsBrowsesTheHomePageAndEndsCleanly) {

@@ -2,8 +2,6 @@
 // several sites, hostile pages and servers, the crawler's start, the
 // add-page worker, and the shutdown during a pass.
 
-#include <httplib.h>
-
 #include <QPushButton>
 #include <QTest>
 #include <atomic>
@@ -17,6 +15,7 @@
 #include "monitor/ThreeUnit2.h"
 #include "monitor/parse.h"
 #include "support/home_fixture.h"
+#include "support/loopback_server.h"
 
 namespace {
 
@@ -30,17 +29,10 @@ constexpr int kEnough = 30000;
 class PageServer {
 public:
     PageServer() {
-        server_.Get(".*", [this](const httplib::Request& req, httplib::Response& res) { Serve(req, res); });
-        port_ = server_.bind_to_any_port("127.0.0.1");
-        thread_ = std::thread([this] { server_.listen_after_bind(); });
-        while (!server_.is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        server_.Routes().Get(".*", [this](const httplib::Request& req, httplib::Response& res) { Serve(req, res); });
+        server_.Start();
     }
-    ~PageServer() {
-        stopping_ = true;
-        server_.stop();
-        thread_.join();
-    }
-    QString Url(const std::string& path) const { return QString("http://127.0.0.1:%1%2").arg(port_).arg(path.c_str()); }
+    QString Url(const std::string& path) const { return server_.Url(QString::fromStdString(path)); }
     void Page(const std::string& path, const std::string& body) {
         std::lock_guard<std::mutex> g(m_);
         pages_[path] = body;
@@ -67,10 +59,10 @@ private:
             res.set_redirect("/good");
         } else if (req.path == "/silent") {
             // Never answers (until the server stops).
-            for (int i = 0; i < 300 && !stopping_; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            for (int i = 0; i < 300 && !server_.Stopping(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
         } else if (req.path == "/trickle") {
             res.set_chunked_content_provider("text/html", [this](size_t, httplib::DataSink& sink) {
-                if (stopping_) return false;
+                if (server_.Stopping()) return false;
                 std::this_thread::sleep_for(std::chrono::milliseconds(50));
                 return sink.write("<", 1);
             });
@@ -83,13 +75,11 @@ private:
         }
     }
 
-    httplib::Server server_;
-    int port_ = 0;
-    std::thread thread_;
-    std::atomic<bool> stopping_{false};
     std::mutex m_;
     std::map<std::string, std::string> pages_;
     std::map<std::string, int> hits_;
+    // Last, so it stops before the pages its handlers read go.
+    testsupport::LoopbackServer server_;
 };
 
 std::string Anchors(std::initializer_list<std::pair<const char*, const char*>> links) {

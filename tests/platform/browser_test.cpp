@@ -9,7 +9,6 @@
 #include <QWebEngineView>
 #include <QWidget>
 #include <gtest/gtest.h>
-#include <httplib.h>
 
 #include <memory>
 #include <thread>
@@ -18,6 +17,7 @@
 #include "platform/qt/webbrowser.h"
 #include "platform/registry.h"
 #include "support/fake_browser.h"
+#include "support/loopback_server.h"
 #include "support/fixtures.h"
 
 using platform::BrowserError;
@@ -217,44 +217,30 @@ TEST(EventSlotTest, HandlerReadAtTheMomentTheEventFires) {
 // --- the engine-backed control -------------------------------------------
 
 // Pages served on 127.0.0.1 for the engine to load.
-class LocalSite {
+class LocalSite : public testsupport::LoopbackServer {
 public:
     LocalSite() {
-        server_.Get("/", [](const httplib::Request&, httplib::Response& res) {
+        httplib::Server& routes = Routes();
+        routes.Get("/", [](const httplib::Request&, httplib::Response& res) {
             res.set_content("<html><head><title>Marlune Test Page</title></head>"
                             "<body><p id=\"x\">Hello</p></body></html>",
                             "text/html");
         });
-        server_.Get("/script", [](const httplib::Request&, httplib::Response& res) {
+        routes.Get("/script", [](const httplib::Request&, httplib::Response& res) {
             res.set_content("<html><head><title>Plain</title><script>alert('hi'); document.title='Scripted'</script></head>"
                             "<body>S</body></html>",
                             "text/html");
         });
-        server_.Get("/opener", [](const httplib::Request&, httplib::Response& res) {
+        routes.Get("/opener", [](const httplib::Request&, httplib::Response& res) {
             res.set_content("<html><head><title>Opener</title></head>"
                             "<body><script>window.open('/popup')</script></body></html>",
                             "text/html");
         });
-        server_.Get("/popup", [](const httplib::Request&, httplib::Response& res) {
+        routes.Get("/popup", [](const httplib::Request&, httplib::Response& res) {
             res.set_content("<html><head><title>Popup</title></head><body>P</body></html>", "text/html");
         });
-        // One request per connection, so that stopping never waits for an
-        // idle keep-alive connection to time out.
-        server_.set_keep_alive_max_count(1);
-        port_ = server_.bind_to_any_port("127.0.0.1");
-        thread_ = std::thread([this] { server_.listen_after_bind(); });
-        while (!server_.is_running()) std::this_thread::yield();
+        Start();
     }
-    ~LocalSite() {
-        server_.stop();
-        thread_.join();
-    }
-    QString Url(const QString& path) const { return QStringLiteral("http://127.0.0.1:%1%2").arg(port_).arg(path); }
-
-private:
-    httplib::Server server_;
-    std::thread thread_;
-    int port_ = 0;
 };
 
 // Records the events of one control.
@@ -273,16 +259,10 @@ struct EventLog {
     }
 };
 
-// The engine's sandbox refuses to start as root, and the test machines have
-// no GPU. The engine reads these once, when it starts, so they are set
-// before any test runs.
-bool AllowEngineAsRoot() {
-    if (qEnvironmentVariableIsEmpty("QTWEBENGINE_CHROMIUM_FLAGS"))
-        qputenv("QTWEBENGINE_CHROMIUM_FLAGS", "--no-sandbox --disable-gpu");
-    if (qEnvironmentVariableIsEmpty("QTWEBENGINE_DISABLE_SANDBOX")) qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
+const bool kEngineMayRunAsRoot = [] {
+    testsupport::AllowWebEngineAsRoot();
     return true;
-}
-const bool kEngineMayRunAsRoot = AllowEngineAsRoot();
+}();
 
 constexpr int kLoadWait = 60000;  // ms; generous, the first load starts the engine
 

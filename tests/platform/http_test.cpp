@@ -1,8 +1,8 @@
 // HTTP GET against a real server on 127.0.0.1.
 
 #include "platform/http.h"
+#include "support/loopback_server.h"
 
-#include <httplib.h>
 #include <gtest/gtest.h>
 
 #include <netinet/in.h>
@@ -44,16 +44,16 @@ int ClosedPort() {
 class HttpTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        server_.Get("/page", [](const httplib::Request&, httplib::Response& res) {
+        site_.Routes().Get("/page", [](const httplib::Request&, httplib::Response& res) {
             // Windows-1251 bytes: must arrive untouched.
             res.set_content("<a href=\"x\">\xCF\xF0\xE8</a>", "text/html; charset=windows-1251");
         });
-        server_.Get("/missing", [](const httplib::Request&, httplib::Response& res) {
+        site_.Routes().Get("/missing", [](const httplib::Request&, httplib::Response& res) {
             res.status = 404;
             res.set_content("not here", "text/plain");
         });
-        server_.Get("/moved", [](const httplib::Request&, httplib::Response& res) { res.set_redirect("/page"); });
-        server_.Get("/sized", [](const httplib::Request& req, httplib::Response& res) {
+        site_.Routes().Get("/moved", [](const httplib::Request&, httplib::Response& res) { res.set_redirect("/page"); });
+        site_.Routes().Get("/sized", [](const httplib::Request& req, httplib::Response& res) {
             const size_t n = std::stoul(req.get_param_value("n"));
             if (req.get_param_value("chunked") != "1") {
                 res.set_content(std::string(n, 'x'), "text/plain");
@@ -66,51 +66,38 @@ protected:
                 return true;
             });
         });
-        server_.Get("/trickle", [this](const httplib::Request&, httplib::Response& res) {
+        site_.Routes().Get("/trickle", [this](const httplib::Request&, httplib::Response& res) {
             res.set_chunked_content_provider("text/plain", [this](size_t offset, httplib::DataSink& sink) {
-                if (stopping_ || offset > 600) return false;
+                if (site_.Stopping() || offset > 600) return false;
                 std::this_thread::sleep_for(std::chrono::milliseconds(100));
                 return sink.write("x", 1);
             });
         });
-        server_.Get("/stall-before", [this](const httplib::Request&, httplib::Response& res) {
+        site_.Routes().Get("/stall-before", [this](const httplib::Request&, httplib::Response& res) {
             Idle();
             res.set_content("late", "text/plain");
         });
-        server_.Get("/stall-body", [this](const httplib::Request&, httplib::Response& res) {
+        site_.Routes().Get("/stall-body", [this](const httplib::Request&, httplib::Response& res) {
             res.set_chunked_content_provider("text/plain", [this](size_t offset, httplib::DataSink& sink) {
                 if (offset == 0) return sink.write("partial", 7);
                 Idle();
                 return false;
             });
         });
-        port_ = server_.bind_to_any_port("127.0.0.1");
-        ASSERT_GT(port_, 0);
-        thread_ = std::thread([this] { server_.listen_after_bind(); });
-        // The socket listens from the bind on, so requests wait in its
-        // backlog until the accept loop runs.
-    }
-
-    void TearDown() override {
-        stopping_ = true;
-        server_.stop();
-        if (thread_.joinable()) thread_.join();
+        site_.Start();
     }
 
     // Sends nothing for a minute, or until the test ends.
     void Idle() {
         const auto end = Clock::now() + std::chrono::seconds(60);
-        while (!stopping_ && Clock::now() < end) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        while (!site_.Stopping() && Clock::now() < end) std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
 
     QString Url(const std::string& path, const char* scheme = "http") const {
-        return QString::fromStdString(std::string(scheme) + "://127.0.0.1:" + std::to_string(port_) + path);
+        return site_.Url(QString::fromStdString(path), QString::fromLatin1(scheme));
     }
 
-    httplib::Server server_;
-    std::thread thread_;
-    std::atomic<bool> stopping_{false};
-    int port_ = 0;
+    testsupport::LoopbackServer site_;
 };
 
 TEST_F(HttpTest, SuccessGivesBodyAsReceivedAndContentType) {

@@ -7,50 +7,35 @@
 #include <QWebEnginePage>
 #include <QWebEngineScript>
 #include <gtest/gtest.h>
-#include <httplib.h>
-
-#include <thread>
 
 #include "platform/qt/webbrowser.h"
 #include "support/home_fixture.h"
+#include "support/loopback_server.h"
 
 namespace {
 
 // The engine reads these once, as it starts: no sandbox as root, no GPU.
 const bool kEngineSettings = [] {
-    if (qEnvironmentVariableIsEmpty("QTWEBENGINE_DISABLE_SANDBOX")) qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
-    if (qEnvironmentVariableIsEmpty("QTWEBENGINE_CHROMIUM_FLAGS")) qputenv("QTWEBENGINE_CHROMIUM_FLAGS", "--disable-gpu");
+    testsupport::AllowWebEngineAsRoot();
     return true;
 }();
 
 constexpr int kLoadWait = 60000;  // ms; the first load starts the engine
 
-class LinkSite {
+class LinkSite : public testsupport::LoopbackServer {
 public:
     LinkSite() {
-        server_.Get("/", [](const httplib::Request&, httplib::Response& res) {
+        Routes().Get("/", [](const httplib::Request&, httplib::Response& res) {
             res.set_content("<html><head><title>Start</title></head>"
                             "<body><a id=\"l\" href=\"/second\" target=\"_blank\">next</a></body></html>",
                             "text/html");
         });
-        server_.Get("/second", [](const httplib::Request&, httplib::Response& res) {
+        Routes().Get("/second", [](const httplib::Request&, httplib::Response& res) {
             res.set_content("<html><head><title>Second page</title></head><body>2</body></html>", "text/html");
         });
-        server_.set_keep_alive_max_count(1);
-        port_ = server_.bind_to_any_port("127.0.0.1");
-        thread_ = std::thread([this] { server_.listen_after_bind(); });
-        while (!server_.is_running()) std::this_thread::yield();
+        Start();
     }
-    ~LinkSite() {
-        server_.stop();
-        thread_.join();
-    }
-    QString Url(const char* path) const { return QStringLiteral("http://127.0.0.1:%1%2").arg(port_).arg(path); }
-
-private:
-    httplib::Server server_;
-    std::thread thread_;
-    int port_ = 0;
+    QString Url(const char* path) const { return LoopbackServer::Url(QString::fromLatin1(path)); }
 };
 
 class EngineTabsTest : public testsupport::MainWindowTest {
