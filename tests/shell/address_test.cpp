@@ -10,15 +10,7 @@ using testsupport::DropDown;
 using testsupport::FakeBrowser;
 using testsupport::PageCalls;
 
-class AddressTest : public testsupport::MainWindowTest {
-protected:
-    void SetUp() override {
-        MainWindowTest::SetUp();
-        MakeWindow();
-        ShowWindow();
-        WebBro()->calls.clear();
-    }
-};
+class AddressTest : public testsupport::ShownWindowTest {};
 
 TEST_F(AddressTest, EnterOnAnEmptyBoxSendsTheEmptyAddressAndHidesTheLists) {
     w->CB_Url->setEditText("");

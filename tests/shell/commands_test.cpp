@@ -32,14 +32,8 @@ public slots:
 
 }  // namespace
 
-class CommandsTest : public testsupport::MainWindowTest {
+class CommandsTest : public testsupport::ShownWindowTest {
 protected:
-    void SetUp() override {
-        MainWindowTest::SetUp();
-        MakeWindow();
-        ShowWindow();
-        WebBro()->calls.clear();
-    }
     QString Ini() const {
         QFile f(Home("RuDivovi.ini"));
         return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();

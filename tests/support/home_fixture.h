@@ -54,4 +54,15 @@ protected:
     FakeBrowser* WebBro() const { return static_cast<FakeBrowser*>(w->WebBro); }
 };
 
+// The main window made and shown, with the first tab's calls cleared.
+class ShownWindowTest : public MainWindowTest {
+protected:
+    void SetUp() override {
+        MainWindowTest::SetUp();
+        MakeWindow();
+        ShowWindow();
+        WebBro()->calls.clear();
+    }
+};
+
 }  // namespace testsupport
