@@ -260,12 +260,18 @@ void Tfrmmain::SpeedButton4Click() {
         F_Sec->Image20->SetPicture(platform::LoadPicture(QStringLiteral("pic1/saving.jpg")));
         F_Sec->show();
         F_Sec->raise();
+        bool stoppedOne = false;
         for (platform::TThread* w : {MonitorThread, AddUrlThread, ListFillThread}) {
             if (w && !w->Suspended()) {
                 w->Suspend();
                 w->Terminate();
+                stoppedOne = true;
             }
         }
+        // A step a worker handed over just before it was suspended still
+        // runs, but before the trim: a short, bounded wait lets every such
+        // step finish, after which the stopped workers hand over nothing.
+        if (stoppedOne) platform::RunMainThreadStepsUntil([] { return false; }, kStopGraceMs);
         TrimNewsTablesAndClose();
         CloseWindows();
         ClosingFlag = QStringLiteral("no");

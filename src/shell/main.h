@@ -251,6 +251,8 @@ public:
     // the crawler is writing a site's count (the crawler sets it).
     std::function<bool()> CrawlerWritingCount;
     void CloseWindows();
+    // How long the shutdown lets steps handed over by the stopped workers run.
+    static constexpr int kStopGraceMs = 200;
 
     // Workers, created suspended.
     platform::TThread* MonitorThread = nullptr;
