@@ -4,10 +4,13 @@
 #include <QApplication>
 #include <QSocketNotifier>
 #include <csignal>
+#include <cstdio>
+#include <cstdlib>
 #include <sys/socket.h>
 #include <unistd.h>
 
 #include "data/dataM.h"
+#include "platform/db/connection.h"
 #include "platform/qt/controls.h"
 #include "platform/worker.h"
 #include "shell/U_Sec.h"
@@ -68,7 +71,17 @@ int main(int argc, char** argv) {
     // Workers are released with a bounded wait; one that will not end is
     // left to the process.
     platform::StopAllWorkers(5000);
-    delete main;
-    frmDataM = nullptr;
-    return rc;
+
+    // The database is closed and its engine shut down here, explicitly. The
+    // windows and the browser engine behind them are left to the process
+    // rather than torn down object by object: under load that teardown was
+    // seen to crash the engine, and it saves nothing.
+    try {
+        dataModule.ZConnection1.Disconnect();
+    } catch (...) {
+    }
+    platform::db::ShutdownEngine();
+    Q_UNUSED(main);
+    std::fflush(nullptr);
+    std::_Exit(rc);
 }

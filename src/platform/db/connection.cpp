@@ -1,6 +1,7 @@
 #include "platform/db/connection.h"
 
 #include <firebird/Interface.h>
+#include <ibase.h>
 
 #include <QFileInfo>
 #include <cstring>
@@ -137,6 +138,8 @@ void Connection::Disconnect() {
         }
     });
 }
+
+void ShutdownEngine() { fb_shutdown(0, fb_shutrsn_app_stopped); }
 
 void CreateDatabaseFile(const QString& path, const QString& user, const QString& password) {
     if (QFileInfo::exists(path)) throw DbError(QStringLiteral("the file \"%1\" exists already").arg(path));

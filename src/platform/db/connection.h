@@ -59,6 +59,10 @@ private:
     std::unique_ptr<Impl> impl_;
 };
 
+// Shuts the client and the embedded engine down (every attachment must be
+// closed first). Used once, as the program ends.
+void ShutdownEngine();
+
 // Creates a new, empty database file with the embedded engine (UTF8, 16 KB
 // pages). Throws DbError when the file exists or cannot be made.
 void CreateDatabaseFile(const QString& path, const QString& user, const QString& password);
