@@ -168,8 +168,11 @@ void Tfrmmain::BuildControls() {
     auto* sideCaption = new QLabel(QStringLiteral("Marlune Documents"), suiPanel1);
     sideCaption->setGeometry(0, 0, 400, 20);
     sideCaption->setStyleSheet(QStringLiteral("background: #2c4f86; color: white; font-weight: bold; padding-left: 4px;"));
-    mxOutlookBar1 = new QWidget(suiPanel1);
+    mxOutlookBar1 = new platform::TmxOutlookBar(suiPanel1);
     mxOutlookBar1->setObjectName(QStringLiteral("mxOutlookBar1"));
+    for (const char* caption : {"Keywords", "Favorites", "Websites", "Date"})
+        mxOutlookBar1->AddHeader(QString::fromLatin1(caption));
+    mxOutlookBar1->SetActiveHeader(kWebsitesHeader);
     mxOutlookBar1->setFocusPolicy(Qt::StrongFocus);
     Splitter1 = new TSplitter(Qt::Vertical, Panel1);
     Image3 = new TImagePanel(Splitter1);
@@ -378,6 +381,13 @@ void Tfrmmain::BuildMenus() {
     PopupMenu1 = new QMenu(this);
     PopupMenu9 = new QMenu(this);
     PageControl1->PopupMenu = PopupMenu9;
+    pm1 = new QMenu(this);
+    PM_Favorites = new QMenu(this);
+    PM_Delete_Web = new QMenu(this);
+    PM_History = new QMenu(this);
+    const std::pair<int, QMenu*> headerMenus[] = {
+        {kKeywordsHeader, pm1}, {kFavoritesHeader, PM_Favorites}, {kWebsitesHeader, PM_Delete_Web}, {kDateHeader, PM_History}};
+    for (auto [index, menu] : headerMenus) mxOutlookBar1->Header(index)->PopupMenu = menu;
 
     // Shortcut texts are shown only; the shortcut table serves the keys.
     struct Entry {
@@ -407,14 +417,14 @@ void Tfrmmain::BuildMenus() {
         {PM_FIND, nullptr, nullptr, nullptr},
         {PM_FIND, "Close Tab", "Ctrl+T", &Tfrmmain::N88Click},
         {PM_FIND, nullptr, nullptr, nullptr},
-        {PM_FIND, "Save to History", "Ctrl+Alt+I", nullptr},
+        {PM_FIND, "Save to History", "Ctrl+Alt+I", &Tfrmmain::SavetoHistory1Click},
         {PM_FIND, "Go to", "Ctrl+Alt+Q", &Tfrmmain::GoURL1Click},
         {PM_FIND, nullptr, nullptr, nullptr},
         {PM_FIND, "Always Active", "Ctrl+Alt+Y", &Tfrmmain::N54Click},
         {PM_AddWeiHu, "&Add URL...", "Ctrl+Alt+G", &Tfrmmain::MenuItem17Click},
         {PM_AddWeiHu, "&Delete URL...", "Ctrl+Alt+J", &Tfrmmain::MenuItem18Click},
-        {PM_HO, "Add to Favorites...", nullptr, nullptr},
-        {PM_HO, "Organize Favorites...", nullptr, nullptr},
+        {PM_HO, "Add to Favorites...", nullptr, &Tfrmmain::AndtoFavorites2Click},
+        {PM_HO, "Organize Favorites...", nullptr, &Tfrmmain::OrganizeFavorites1Click},
         {PM_HO, nullptr, nullptr, nullptr},
         {PM_HO, "Largest", "Ctrl+M", &Tfrmmain::N_AddClick},
         {PM_HO, "Large", "Ctrl+L", &Tfrmmain::N_EditClick},
@@ -431,9 +441,15 @@ void Tfrmmain::BuildMenus() {
         {PopupMenu9, "&New Tab", nullptr, &Tfrmmain::MenuItem2Click},
         {PopupMenu9, "&Close Tab", nullptr, &Tfrmmain::ClosePage1Click},
         {PopupMenu9, nullptr, nullptr, nullptr},
-        {PopupMenu9, "&Save to History", nullptr, nullptr},
+        {PopupMenu9, "&Save to History", nullptr, &Tfrmmain::SavetoHistory2Click},
         {PopupMenu9, nullptr, nullptr, nullptr},
         {PopupMenu9, "Filter Webpages", nullptr, &Tfrmmain::N_15Click},
+        {pm1, "Add Keyword...", nullptr, &Tfrmmain::N15Click},
+        {pm1, "Modify Keyword...", nullptr, &Tfrmmain::N16Click},
+        {PM_Favorites, "Add to Favorites...", nullptr, &Tfrmmain::AndtoFavorites1Click},
+        {PM_Favorites, "Organize Favorites...", nullptr, &Tfrmmain::Organize1Click},
+        {PM_Delete_Web, "&URL Manage...", nullptr, &Tfrmmain::N1Click},
+        {PM_History, "History Manage...", nullptr, &Tfrmmain::N30Click},
     };
     for (const Entry& e : entries) {
         if (!e.caption) {

@@ -16,6 +16,7 @@
 
 #include "platform/browser.h"
 #include "platform/qt/controls.h"
+#include "platform/qt/outlookbar.h"
 #include "platform/qt/pagecontrol.h"
 #include "platform/worker.h"
 
@@ -160,12 +161,60 @@ public:
     void WebBroWindowClosing(platform::TEmbeddedWB* ASender, bool* Cancel);
     void WebBroBeforeNavigate2(platform::TEmbeddedWB* ASender, const QString& URL, bool* Cancel);
 
-    // ---- filled in by the side bar, news and history subsystems ------------
+    // ---- side bar, news lists and news-table upkeep -------------------------
+    // Header indexes of mxOutlookBar1.
+    static constexpr int kKeywordsHeader = 0;
+    static constexpr int kFavoritesHeader = 1;
+    static constexpr int kWebsitesHeader = 2;
+    static constexpr int kDateHeader = 3;
     void FillSideBar(int kind);
     void ClearSideBarHeader(int kind);
+    // The click handler of every side-bar button.
+    void ButtonClick(QObject* Sender);
+    void SetAddUrlBusy(const QString& flag);
+    // "yes" while a site is registered from the address box.
+    QString AddUrlBusy = QStringLiteral("no");
     void PurgeDeletedWebsites();
     void ClearNewUrlTable();
     void TrimNewsTablesAndClose();
+    // Header pop-up menus of the side bar.
+    QMenu* pm1 = nullptr;            // Keywords
+    QMenu* PM_Favorites = nullptr;   // Favorites
+    QMenu* PM_Delete_Web = nullptr;  // Websites
+    QMenu* PM_History = nullptr;     // Date
+    void N15Click();  // "Add Keyword..."
+    void N16Click();  // "Modify Keyword..."
+    void N1Click();   // "&URL Manage..."
+    // -- news lists (more members of the news subsystem go here) --
+
+
+
+    // ---- monitor configuration (site and keyword dialogs) -------------------
+    // -- (members of the configuration subsystem go here) --
+
+
+
+    // ---- history and favorites ------------------------------------------------
+    void FillFavorites(const QString& folder);
+    void FillSnapshotDates(const QString& folder);
+    // Opens the snapshot of SelectedSnapshotDate/SelectedSnapshotFile in the
+    // current tab.
+    void OpenSnapshot();
+    QString FavoritesFolder;
+    QString SelectedSnapshotDate;
+    QString SelectedSnapshotFile;
+    void SavetoHistory1Click() { B_HClick(); }
+    void SavetoHistory2Click() { B_HClick(); }
+    void AndtoFavorites1Click();   // "Add to Favorites..."
+    void Organize1Click();         // "Organize Favorites..."
+    void AndtoFavorites2Click() { AndtoFavorites1Click(); }
+    void OrganizeFavorites1Click() { Organize1Click(); }
+    void N30Click();  // "History Manage..."
+    // -- (more members of the history subsystem go here) --
+
+
+
+    // ---- typed addresses ----------------------------------------------------
     void ExpireTypedAddresses();
     void FillTypedAddressList();
 
@@ -317,7 +366,7 @@ public:
     QPushButton* SpeedButton8;  // Close Tab
     QWidget* Panel1;
     QWidget* suiPanel1;
-    QWidget* mxOutlookBar1;
+    platform::TmxOutlookBar* mxOutlookBar1;
     TSplitter* Splitter1;
     platform::TImagePanel* Image3;
     QWidget* Panel9;

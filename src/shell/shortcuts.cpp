@@ -154,7 +154,8 @@ void Tfrmmain::WireCommands() {
     const std::pair<QPushButton*, void (Tfrmmain::*)()> buttons[] = {
         {SB_Forward, &Tfrmmain::SB_ForwardClick}, {SB_Back, &Tfrmmain::SB_BackClick},
         {SB_Refresh, &Tfrmmain::SB_RefreshClick}, {SB_Stop, &Tfrmmain::SB_StopClick},
-        {SB_Home, &Tfrmmain::SB_HomeClick},       {SpeedButton5, &Tfrmmain::SpeedButton5Click}};
+        {SB_Home, &Tfrmmain::SB_HomeClick},       {SpeedButton5, &Tfrmmain::SpeedButton5Click},
+        {SB_History, &Tfrmmain::B_HClick}};
     for (auto [button, handler] : buttons)
         connect(button, &QPushButton::clicked, this, [this, h = handler] { RunGuarded([this, h] { (this->*h)(); }); });
 }

@@ -1,0 +1,129 @@
+#pragma once
+// The side bar: a column of collapsible headers, each holding a column of
+// buttons. One header is open at a time; its buttons fill the space between
+// the header captions. A button keeps a caption, a hint, a free user string,
+// a name unique within its header (ignoring case), an image index into the
+// bar's image list and a click handler. A right click on a header's caption
+// (or on its open button area) pops the header's menu.
+
+#include <QIcon>
+#include <QList>
+#include <QString>
+#include <QToolButton>
+#include <QWidget>
+#include <functional>
+#include <stdexcept>
+#include <vector>
+
+class QMenu;
+class QVBoxLayout;
+class QScrollArea;
+
+namespace platform {
+
+class TmxOutlookHeader;
+class TmxOutlookBar;
+
+class OutlookBarError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+class TmxOutlookButton : public QToolButton {
+    Q_OBJECT
+public:
+    explicit TmxOutlookButton(TmxOutlookHeader* header);
+
+    QString Caption() const { return text(); }
+    void SetCaption(const QString& caption) { setText(caption); }
+    QString Hint() const { return toolTip(); }
+    void SetHint(const QString& hint) { setToolTip(hint); }
+    QString UserString;
+    QString Name() const { return name_; }
+    // Throws OutlookBarError when another button of the same header already
+    // carries this name, ignoring case; an empty name is never a clash.
+    void SetName(const QString& name);
+    int ImageIndex() const { return imageIndex_; }
+    void SetImageIndex(int index);
+    // The button's place in its header, counted from 0.
+    int Position() const;
+    void SetPosition(int position);
+    TmxOutlookHeader* Header() const { return header_; }
+
+    // Runs the click (as a left click on the button would).
+    void Click();
+    std::function<void(TmxOutlookButton*)> OnClick;
+
+private:
+    TmxOutlookHeader* header_;
+    QString name_;
+    int imageIndex_ = -1;
+};
+
+class TmxOutlookHeader : public QObject {
+    Q_OBJECT
+public:
+    TmxOutlookHeader(TmxOutlookBar* bar, const QString& caption);
+    ~TmxOutlookHeader() override;
+
+    QString Caption() const { return caption_; }
+    QMenu* PopupMenu = nullptr;
+
+    // Appends a button at the end of the header.
+    TmxOutlookButton* AddButton();
+    int ButtonCount() const { return static_cast<int>(buttons_.size()); }
+    // The button at `index` (null when out of range).
+    TmxOutlookButton* Button(int index) const;
+    // Removes and frees the button at `index`.
+    void RemoveButton(int index);
+    // Removes every button, the last first.
+    void Clear();
+    int IndexOf(const TmxOutlookButton* b) const;
+    void Move(TmxOutlookButton* b, int position);
+    TmxOutlookBar* Bar() const { return bar_; }
+
+private:
+    friend class TmxOutlookBar;
+    void Relayout();
+    TmxOutlookBar* bar_;
+    QString caption_;
+    QToolButton* captionButton_;
+    QScrollArea* area_;
+    QWidget* column_;
+    QVBoxLayout* columnLayout_;
+    std::vector<TmxOutlookButton*> buttons_;
+};
+
+class TmxOutlookBar : public QWidget {
+    Q_OBJECT
+public:
+    explicit TmxOutlookBar(QWidget* parent = nullptr);
+    ~TmxOutlookBar() override;
+
+    TmxOutlookHeader* AddHeader(const QString& caption);
+    int HeaderCount() const { return static_cast<int>(headers_.size()); }
+    TmxOutlookHeader* Header(int index) const;
+    TmxOutlookHeader* ActiveHeader() const;
+    int ActiveHeaderIndex() const { return active_; }
+    void SetActiveHeader(int index);
+
+    // The pictures that buttons show by image index.
+    void SetImages(const QList<QIcon>& images);
+    QIcon Image(int index) const;
+
+    // Raised when a header's menu is asked for; by default the menu pops at
+    // the cursor. Tests may replace it.
+    std::function<void(TmxOutlookHeader*, QPoint globalPos)> OnPopup;
+
+private:
+    friend class TmxOutlookHeader;
+    friend class TmxOutlookButton;
+    bool eventFilter(QObject* o, QEvent* e) override;
+    void Relayout();
+    QVBoxLayout* layout_;
+    std::vector<TmxOutlookHeader*> headers_;
+    QList<QIcon> images_;
+    int active_ = -1;
+};
+
+}  // namespace platform
