@@ -255,9 +255,10 @@ void mymath::StoreAllLinks(monitor::LinkList& links) {
     links.clear();
 }
 
-void mymath::AddToSiteCount(int count, const QString& storedName) {
+void mymath::AddToSiteCount(int, const QString& storedName) {
     Synchronize([&] {
-        const qint64 total = monitor::AddToSiteCount(Form(), count, storedName);
+        // Each stored link has raised the count with its own row already.
+        const qint64 total = monitor::SiteCount(Form(), storedName);
         if (!frmmain) return;
         frmmain->SetPendingNewCount(int(total), storedName);
         if (frmmain->Timer3) frmmain->Timer3->start();

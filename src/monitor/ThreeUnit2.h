@@ -99,8 +99,9 @@ public:
     // First visit: one StoreLink step per page link, unless SkipStoreAll
     // says no; then empties Alist1.
     void StoreAllLinks(monitor::LinkList& links);
-    // Main-thread step: raises the site's count and hands the new total
-    // and the stored name to the main window (starting its Timer3).
+    // Main-thread step: hands the site's new total (which the stored links
+    // have raised, `count` of them in this visit) and the stored name to
+    // the main window (starting its Timer3).
     void AddToSiteCount(int count, const QString& storedName);
 
     // The lists the visit works on (see parse.h): the page's anchors, its
