@@ -40,7 +40,7 @@ public:
         int linkPauseMs = 200;       // after each compared page link
         int failPauseMs = 10000;     // after a failed fetch
         int closingPauseMs = 30000;  // before a count step during shutdown
-        int idlePauseMs = 10000;     // after a pass that visited no site
+        int idlePauseMs = 10000;     // after a pass in which no site compared links
         // The fetch. A null abort watches platform::WorkersStopping().
         platform::http::Options http;
         // The holder of the query objects; null: the program's webForm.
@@ -128,6 +128,9 @@ public:
 
     // Passes begun so far (read from any thread).
     std::atomic<int> PassCount{0};
+    // Sites of the current pass that compared page links with the stored
+    // ones or stored links; a pass that ends with none waits idlePauseMs.
+    int SitesCompared = 0;
 
 protected:
     void Execute() override;
