@@ -217,7 +217,12 @@ QString CleanLinkText(QString text) {
     }
     text.remove(u' ');
     if (const qsizetype gt = text.indexOf(u'>'); gt >= 0) text.truncate(gt);
-    return text;
+    // Tabs and line breaks around the link are layout, as browsers read it.
+    qsizetype begin = 0;
+    qsizetype end = text.size();
+    while (begin < end && IsSpace(text[begin])) ++begin;
+    while (end > begin && IsSpace(text[end - 1])) --end;
+    return text.sliced(begin, end - begin);
 }
 
 QString ResolveUrl(const QUrl& base, const QString& cleanedLink) {

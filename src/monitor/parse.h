@@ -91,7 +91,8 @@ QString GetAnchorTitle(const QString& anchor);
 void ResolveLink(const QString& linkText, const QString& title, const ParseSite& site, LinkList& links,
                  const Reporter& report);
 
-// The quote and space removal and the cut at the first ">" of a link text.
+// The quote and space removal and the cut at the first ">" of a link text,
+// then the tabs, line breaks and form feeds around it taken off.
 QString CleanLinkText(QString linkText);
 // A cleaned link text made absolute against `base` (RFC 3986; scheme, host
 // and port of the base are kept). A text that is no URL at all is kept as

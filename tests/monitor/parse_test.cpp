@@ -120,6 +120,9 @@ INSTANTIATE_TEST_SUITE_P(
         PageCase{"NonAsciiFirstCharacterSkipped", QString::fromUtf8("<a href=\"été.htm\">E</a>"), {}},
         PageCase{"UnclosedAnchorRunsToNextClose", "<a href=\"x.htm\">T <a href=\"y.htm\">U</a><a href=z>",
                  {{kDir + "x.htm", "T "}}},
+        PageCase{"LineBreakBeforeAbsoluteLink", "<a href=\n\"http://ex.test/abs\">T</a>", {{"http://ex.test/abs", "T"}}},
+        PageCase{"TabBeforeRootLink", "<a href=\t\"/root.htm\">T</a>", {{"http://news.example.com/root.htm", "T"}}},
+        PageCase{"BlanksAroundUnquotedLink", "<a href=\r\n\f x.htm\n>T</a>", {{kDir + "x.htm", "T"}}},
         PageCase{"NoCloseAtAll", "<a href=\"x.htm\">T", {}},
         PageCase{"EmptyPage", "", {}}),
     [](const ::testing::TestParamInfo<PageCase>& info) { return std::string(info.param.name); });
