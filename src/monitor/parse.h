@@ -110,6 +110,13 @@ TextSpan FindTitle(QStringView anchor);
 // the two halves of a surrogate pair.
 QString CutToColumn(const QString& text);
 
+// How a Content-Type value or a <meta> tag names its character set; group
+// 1 is the label.
+inline constexpr const char kCharsetPattern[] = "(?i)charset\\s*=\\s*[\"']?\\s*([^\"';\\s,>/]+)";
+// Group 1 of the first match of kCharsetPattern, or "" (in time bounded by
+// the text's length).
+QString CharsetLabel(QStringView text);
+
 // The page text from the bytes as fetched: the character set named by the
 // HTTP Content-Type header, else by a <meta> tag near the top of the page,
 // else UTF-8 when the bytes are valid UTF-8, else Windows-1252.
