@@ -61,9 +61,12 @@ void mymath::CrawlLoop() {
         while (!Terminated()) {
             Alist1.clear();
             Alist2.clear();
-            // A pass that found nothing to visit (no site, no database)
-            // waits before the next one rather than spinning.
-            if (CrawlPass() == 0) Pause(settings_.idlePauseMs);
+            // A pass in which no site got as far as comparing (or storing)
+            // its links, because there is no site, no database, no table or
+            // nothing on the pages, waits before the next one rather than
+            // spinning through statements and requests.
+            CrawlPass();
+            if (SitesCompared == 0) Pause(settings_.idlePauseMs);
         }
     } catch (...) {
         // Also the program-end stop: the body ends here.
@@ -74,6 +77,7 @@ void mymath::CrawlLoop() {
 
 int mymath::CrawlPass() {
     PassCount.fetch_add(1);
+    SitesCompared = 0;
     PageText.clear();
     PageType.clear();
     int visited = 0;
@@ -180,12 +184,16 @@ void mymath::VisitFetchedPage() {
     HighestNewsId = -1;
     ExtractAnchors();
     CheckFirstVisit(SiteName);
+    // Comparing page links paces itself (a pause per link); a first visit
+    // that stores nothing does not.
+    const bool compares = FirstVisit == kNo && !Alist1.isEmpty();
     if (FirstVisit == kNo) {
         CollectNewLinks(Alist2, Alist1);
         Alist2.clear();
     } else {
         StoreAllLinks(Alist1);
     }
+    if (compares || NewLinkCount > 0) ++SitesCompared;
     if (NewLinkCount <= 0) return;
     if (frmmain && frmmain->ClosingFlag.Is(kYes)) Pause(settings_.closingPauseMs);
     UpdateState = kYes;
@@ -255,9 +263,10 @@ void mymath::StoreAllLinks(monitor::LinkList& links) {
     links.clear();
 }
 
-void mymath::AddToSiteCount(int count, const QString& storedName) {
+void mymath::AddToSiteCount(int, const QString& storedName) {
     Synchronize([&] {
-        const qint64 total = monitor::AddToSiteCount(Form(), count, storedName);
+        // Each stored link has raised the count with its own row already.
+        const qint64 total = monitor::SiteCount(Form(), storedName);
         if (!frmmain) return;
         frmmain->SetPendingNewCount(int(total), storedName);
         if (frmmain->Timer3) frmmain->Timer3->start();

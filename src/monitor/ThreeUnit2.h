@@ -40,7 +40,7 @@ public:
         int linkPauseMs = 200;       // after each compared page link
         int failPauseMs = 10000;     // after a failed fetch
         int closingPauseMs = 30000;  // before a count step during shutdown
-        int idlePauseMs = 10000;     // after a pass that visited no site
+        int idlePauseMs = 10000;     // after a pass in which no site compared links
         // The fetch. A null abort watches platform::WorkersStopping().
         platform::http::Options http;
         // The holder of the query objects; null: the program's webForm.
@@ -99,8 +99,9 @@ public:
     // First visit: one StoreLink step per page link, unless SkipStoreAll
     // says no; then empties Alist1.
     void StoreAllLinks(monitor::LinkList& links);
-    // Main-thread step: raises the site's count and hands the new total
-    // and the stored name to the main window (starting its Timer3).
+    // Main-thread step: hands the site's new total (which the stored links
+    // have raised, `count` of them in this visit) and the stored name to
+    // the main window (starting its Timer3).
     void AddToSiteCount(int count, const QString& storedName);
 
     // The lists the visit works on (see parse.h): the page's anchors, its
@@ -127,6 +128,9 @@ public:
 
     // Passes begun so far (read from any thread).
     std::atomic<int> PassCount{0};
+    // Sites of the current pass that compared page links with the stored
+    // ones or stored links; a pass that ends with none waits idlePauseMs.
+    int SitesCompared = 0;
 
 protected:
     void Execute() override;

@@ -217,7 +217,12 @@ QString CleanLinkText(QString text) {
     }
     text.remove(u' ');
     if (const qsizetype gt = text.indexOf(u'>'); gt >= 0) text.truncate(gt);
-    return text;
+    // Tabs and line breaks around the link are layout, as browsers read it.
+    qsizetype begin = 0;
+    qsizetype end = text.size();
+    while (begin < end && IsSpace(text[begin])) ++begin;
+    while (end > begin && IsSpace(text[end - 1])) --end;
+    return text.sliced(begin, end - begin);
 }
 
 QString ResolveUrl(const QUrl& base, const QString& cleanedLink) {
@@ -276,22 +281,44 @@ bool DecodeAs(const QString& label, const QByteArray& body, QString& text) {
     return true;
 }
 
-// The charset named in a Content-Type value or a <meta> tag, or "".
-QString CharsetIn(const QString& text) {
-    platform::RegExpr re(QStringLiteral("(?i)charset\\s*=\\s*[\"']?\\s*([^\"';\\s,>/]+)"));
-    return re.Exec(text) ? re.Match(1) : QString();
-}
-
 }  // namespace
+
+// What kCharsetPattern matches, worked out: "charset" in any case, blanks,
+// "=", blanks, an optional quote, blanks, then the label. Each of these
+// steps can go only one way, so the first "charset" that is followed so
+// gives the engine's match. The engine instead tries every split of a run
+// of blanks between its three blank steps, which costs the square of the
+// run's length (minutes for a header of a million blanks).
+QString CharsetLabel(QStringView text) {
+    const QStringView name = u"charset";
+    const qsizetype n = text.size();
+    auto isLabelEnd = [](QChar c) {
+        return IsSpace(c) || IsQuote(c) || c == u';' || c == u',' || c == u'>' || c == u'/';
+    };
+    for (qsizetype at = text.indexOf(name, 0, Qt::CaseInsensitive); at >= 0;
+         at = text.indexOf(name, at + 1, Qt::CaseInsensitive)) {
+        qsizetype i = at + name.size();
+        while (i < n && IsSpace(text[i])) ++i;
+        if (i >= n || text[i] != u'=') continue;
+        ++i;
+        while (i < n && IsSpace(text[i])) ++i;
+        if (i < n && IsQuote(text[i])) ++i;
+        while (i < n && IsSpace(text[i])) ++i;
+        const qsizetype start = i;
+        while (i < n && !isLabelEnd(text[i])) ++i;
+        if (i > start) return text.sliced(start, i - start).toString();
+    }
+    return QString();
+}
 
 QString DecodePage(const QByteArray& body, const QString& contentTypeHeader) {
     QString text;
-    if (DecodeAs(CharsetIn(contentTypeHeader), body, text)) return text;
+    if (DecodeAs(CharsetLabel(contentTypeHeader), body, text)) return text;
 
     const QString head = QString::fromLatin1(body.left(kMetaScanBytes));
     platform::RegExpr meta(QStringLiteral("(?i)<meta[\\s/][^>]*>"));
     for (bool ok = meta.Exec(head); ok; ok = meta.ExecNext()) {
-        QString label = CharsetIn(meta.Match());
+        QString label = CharsetLabel(meta.Match());
         // A page that reached us as bytes of an ASCII-based charset cannot
         // be UTF-16, whatever its tag says.
         if (label.startsWith(QLatin1StringView("utf-16"), Qt::CaseInsensitive)) label = QStringLiteral("utf-8");

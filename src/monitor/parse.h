@@ -91,7 +91,8 @@ QString GetAnchorTitle(const QString& anchor);
 void ResolveLink(const QString& linkText, const QString& title, const ParseSite& site, LinkList& links,
                  const Reporter& report);
 
-// The quote and space removal and the cut at the first ">" of a link text.
+// The quote and space removal and the cut at the first ">" of a link text,
+// then the tabs, line breaks and form feeds around it taken off.
 QString CleanLinkText(QString linkText);
 // A cleaned link text made absolute against `base` (RFC 3986; scheme, host
 // and port of the base are kept). A text that is no URL at all is kept as
@@ -108,6 +109,13 @@ TextSpan FindTitle(QStringView anchor);
 // A text cut to the size of the news table's text columns, never between
 // the two halves of a surrogate pair.
 QString CutToColumn(const QString& text);
+
+// How a Content-Type value or a <meta> tag names its character set; group
+// 1 is the label.
+inline constexpr const char kCharsetPattern[] = "(?i)charset\\s*=\\s*[\"']?\\s*([^\"';\\s,>/]+)";
+// Group 1 of the first match of kCharsetPattern, or "" (in time bounded by
+// the text's length).
+QString CharsetLabel(QStringView text);
 
 // The page text from the bytes as fetched: the character set named by the
 // HTTP Content-Type header, else by a <meta> tag near the top of the page,

@@ -181,24 +181,30 @@ bool StoreLink(TwebForm& form, const QString& url, const QString& storedName, co
 bool StoreLink(TwebForm& form, const QString& url, const QString& storedName, const QString& title,
                qint64& highestId) {
     try {
-        if (highestId < 0) {
+        // The row, its tags and its share of the site's count are kept or
+        // lost together, so a stop at any moment (a crash, a kill) leaves
+        // them agreeing.
+        platform::db::Transaction unit(form.Connection());
+        qint64 highest = highestId;
+        if (highest < 0) {
             const QString text = ReadMaxNewsId(form, storedName);
             bool ok = true;
-            const qint64 v = text.isEmpty() ? 0 : text.toLongLong(&ok);
+            highest = text.isEmpty() ? 0 : text.toLongLong(&ok);
             if (!ok) return false;
-            highestId = v;
         }
-        const qint64 next = highestId + 1;
+        const qint64 next = highest + 1;
         // The row first: a link counts, and is tagged, only once it is stored.
         if (!InsertNewsItem(form, storedName, url, title, storedName, next)) {
             highestId = -1;
             return false;
         }
-        highestId = next;
         try {
             MatchKeywords(form, next, CutToColumn(title), storedName);
         } catch (...) {
         }
+        RaiseSiteCount(form, 1, storedName);
+        unit.Commit();
+        highestId = next;
         return true;
     } catch (...) {
         highestId = -1;
@@ -206,41 +212,34 @@ bool StoreLink(TwebForm& form, const QString& url, const QString& storedName, co
     }
 }
 
-qint64 AddToSiteCount(TwebForm& form, qint64 count, const QString& storedName) {
+void RaiseSiteCount(TwebForm& form, qint64 count, const QString& storedName) {
     CheckedTableName(storedName);
-    const QString select = QStringLiteral("select * from UPDATA_AMOUNT_TABLE where FORMWEB=") + Quoted(storedName);
+    // One statement, so the count is never missing half-way: every row of
+    // the site is raised, or a row is made when it has none.
+    Query& q = form.ZQuery3;
+    Closing c{q};
+    q.Close();
+    q.SetSQL(QStringLiteral("merge into UPDATA_AMOUNT_TABLE t using rdb$database on t.FORMWEB = :B "
+                            "when matched then update set t.UPDATASUM = coalesce(t.UPDATASUM, 0) + :A "
+                            "when not matched then insert (UPDATASUM, FORMWEB) values (:A, :B)"));
+    q.ParamByName(QStringLiteral("A")).SetInteger(count);
+    q.ParamByName(QStringLiteral("B")).SetString(storedName);
+    q.ExecSQL();
+}
+
+qint64 SiteCount(TwebForm& form, const QString& storedName) {
+    CheckedTableName(storedName);
     Query& read = form.ZQuery2;
-    Closing c1{read};
-    auto readSum = [&] {
-        read.Close();
-        read.SetSQL(select);
-        read.Open();
-        const QString v = read.Eof() ? QString() : read.FieldByName(QStringLiteral("UPDATASUM")).AsString();
-        read.Close();
-        return v;
-    };
-    Query& insert = form.ZQuery3;
-    Closing c2{insert};
-    auto insertSum = [&](qint64 sum) {
-        insert.Close();
-        insert.SetSQL(QStringLiteral("insert into UPDATA_AMOUNT_TABLE (UPDATASUM,FORMWEB)Values(:A,:B)"));
-        insert.ParamByName(QStringLiteral("A")).SetInteger(sum);
-        insert.ParamByName(QStringLiteral("B")).SetString(storedName);
-        insert.ExecSQL();
-    };
-    bool isNumber = false;
-    const qint64 v = readSum().toLongLong(&isNumber);
-    if (isNumber && v > 0) {
-        Query& del = form.readonly;
-        Closing c3{del};
-        del.Close();
-        del.SetSQL(QStringLiteral("Delete from UPDATA_AMOUNT_TABLE where FORMWEB=") + Quoted(storedName));
-        del.ExecSQL();
-        insertSum(v + count);
-        return readSum().toLongLong();
-    }
-    insertSum(count);
-    return count + (isNumber ? v : 0);
+    Closing c{read};
+    read.Close();
+    read.SetSQL(QStringLiteral("select * from UPDATA_AMOUNT_TABLE where FORMWEB=") + Quoted(storedName));
+    read.Open();
+    return read.Eof() ? 0 : read.FieldByName(QStringLiteral("UPDATASUM")).AsInteger();
+}
+
+qint64 AddToSiteCount(TwebForm& form, qint64 count, const QString& storedName) {
+    RaiseSiteCount(form, count, storedName);
+    return SiteCount(form, storedName);
 }
 
 }  // namespace monitor

@@ -64,8 +64,9 @@ void MatchKeywords(TwebForm& form, qint64 newsId, const QString& title, const QS
 // Inserts one news row; false when the insert failed.
 bool InsertNewsItem(TwebForm& form, const QString& table, const QString& url, const QString& title,
                     const QString& site, qint64 newsId);
-// Stores one link as the site's next news item and then tags it. Returns
-// whether its row was stored; every failure is swallowed.
+// Stores one link as the site's next news item, tags it and adds 1 to the
+// site's new-item count, all in one transaction. Returns whether its row
+// was stored; every failure is swallowed (and leaves nothing behind).
 bool StoreLink(TwebForm& form, const QString& url, const QString& storedName, const QString& title);
 // The same over a run of links of one site: `highestId` carries the
 // highest NEWSID from one call to the next (-1: not read yet), so the table
@@ -74,7 +75,13 @@ bool StoreLink(TwebForm& form, const QString& url, const QString& storedName, co
 bool StoreLink(TwebForm& form, const QString& url, const QString& storedName, const QString& title,
                qint64& highestId);
 
-// Adds `count` to the site's new-item count and returns the new total.
+// Adds `count` to the site's new-item count in one statement: every row of
+// the site is raised (an empty value counting 0), or a row holding `count`
+// is made when the site has none.
+void RaiseSiteCount(TwebForm& form, qint64 count, const QString& storedName);
+// The site's new-item count: UPDATASUM of its first row, 0 without a row.
+qint64 SiteCount(TwebForm& form, const QString& storedName);
+// RaiseSiteCount, then the new total.
 qint64 AddToSiteCount(TwebForm& form, qint64 count, const QString& storedName);
 
 }  // namespace monitor

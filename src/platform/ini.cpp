@@ -25,27 +25,46 @@ QStringList ReadLines(const QString& path, bool* ok) {
 
 }  // namespace
 
+IniLine ParseIniLine(const QString& line) {
+    IniLine out;
+    const QString t = line.trimmed();
+    if (t.isEmpty() || t.startsWith(QLatin1Char(';'))) return out;
+    if (t.startsWith(QLatin1Char('['))) {
+        const qsizetype close = t.indexOf(QLatin1Char(']'));
+        if (close > 0) {
+            out.kind = IniLine::Section;
+            out.name = t.mid(1, close - 1).trimmed();
+        }
+        return out;
+    }
+    const qsizetype eq = t.indexOf(QLatin1Char('='));
+    if (eq <= 0) return out;
+    out.kind = IniLine::Entry;
+    out.name = t.left(eq).trimmed();
+    out.value = t.mid(eq + 1).trimmed();
+    return out;
+}
+
+QStringList ReadIniLines(const QString& path, bool* ok) {
+    QStringList lines = ReadLines(path, ok);
+    // Byte-order marks written by Windows editors are not part of the text
+    // (some files carry more than one).
+    if (!lines.isEmpty()) {
+        QString& first = lines.first();
+        qsizetype n = 0;
+        while (n < first.size() && first[n] == QChar(0xFEFF)) ++n;
+        first.remove(0, n);
+    }
+    return lines;
+}
+
 IniFile::IniFile(const QString& path) {
     bool ok = false;
-    const QStringList lines = ReadLines(path, &ok);
     QString section;
-    bool first = true;
-    for (QString line : lines) {
-        if (first) {
-            // A byte-order mark written by Windows editors is not part of the text.
-            if (line.startsWith(QChar(0xFEFF))) line.remove(0, 1);
-            first = false;
-        }
-        const QString t = line.trimmed();
-        if (t.isEmpty() || t.startsWith(QLatin1Char(';'))) continue;
-        if (t.startsWith(QLatin1Char('['))) {
-            const int close = t.indexOf(QLatin1Char(']'));
-            if (close > 0) section = t.mid(1, close - 1).trimmed();
-            continue;
-        }
-        const int eq = t.indexOf(QLatin1Char('='));
-        if (eq <= 0) continue;
-        entries_.push_back({section, t.left(eq).trimmed(), t.mid(eq + 1).trimmed()});
+    for (const QString& line : ReadIniLines(path, &ok)) {
+        const IniLine l = ParseIniLine(line);
+        if (l.kind == IniLine::Section) section = l.name;
+        if (l.kind == IniLine::Entry) entries_.push_back({section, l.name, l.value});
     }
 }
 

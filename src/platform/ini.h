@@ -11,6 +11,21 @@
 
 namespace platform {
 
+// One line as the reader sees it: trimmed, ";" starting a comment, "[name]"
+// a section header (what follows its "]" ignored), "key=value" an entry
+// (split at the first "=", both sides trimmed, the key not empty).
+struct IniLine {
+    enum Kind { Skipped, Section, Entry };
+    Kind kind = Skipped;
+    QString name;   // the section's name or the entry's key
+    QString value;  // the entry's value
+};
+IniLine ParseIniLine(const QString& line);
+
+// The lines of an ini file (LF or CRLF), the byte-order marks it begins
+// with taken off. `ok` is false when the file cannot be read.
+QStringList ReadIniLines(const QString& path, bool* ok);
+
 class IniFile {
 public:
     explicit IniFile(const QString& path);

@@ -22,23 +22,16 @@ bool HasLineBreak(const QString& s) {
     return s.contains(QLatin1Char('\n')) || s.contains(QLatin1Char('\r'));
 }
 
-// The section name of a "[name]" line, or a null string for other lines.
-QString SectionOf(const QString& line) {
-    const QString t = line.trimmed();
-    if (!t.startsWith(QLatin1Char('['))) return QString();
-    const int close = t.indexOf(QLatin1Char(']'));
-    if (close <= 0) return QString();
-    return t.mid(1, close - 1).trimmed();
-}
-
-// Whether `line` is an entry for `name` (the reader's rules: trimmed,
-// case-insensitive, comments skipped).
-bool IsEntryFor(const QString& line, const QString& name) {
-    const QString t = line.trimmed();
-    if (t.isEmpty() || t.startsWith(QLatin1Char(';')) || t.startsWith(QLatin1Char('['))) return false;
-    const int eq = t.indexOf(QLatin1Char('='));
-    if (eq <= 0) return false;
-    return t.left(eq).trimmed().compare(name, Qt::CaseInsensitive) == 0;
+// Whether the lines written for `key`, `value` and `text` read back as
+// exactly these: no name or text the reader would take differently (a
+// value name read as a section or a comment, a key cut at a "]", blanks
+// around any of them that the reader trims away).
+bool ReadsBack(const QString& key, const QString& value, const QString& text) {
+    if (key.isEmpty() || HasLineBreak(key) || HasLineBreak(value) || HasLineBreak(text)) return false;
+    const IniLine head = ParseIniLine(QLatin1Char('[') + key + QLatin1Char(']'));
+    const IniLine entry = ParseIniLine(value + QLatin1Char('=') + text);
+    return head.kind == IniLine::Section && head.name == key && entry.kind == IniLine::Entry &&
+           entry.name == value && entry.value == text;
 }
 
 }  // namespace
@@ -61,42 +54,32 @@ QString ReadRegistryString(const QString& key, const QString& value, bool* found
 }
 
 bool WriteRegistryString(const QString& key, const QString& value, const QString& text) {
-    if (key.trimmed().isEmpty() || value.trimmed().isEmpty()) return false;
-    if (HasLineBreak(key) || HasLineBreak(value) || HasLineBreak(text)) return false;
-    if (key.contains(QLatin1Char(']')) || value.contains(QLatin1Char('='))) return false;
+    if (!ReadsBack(key, value, text)) return false;
 
     const QString path = RegistryPath();
-    QStringList lines;
-    {
-        QFile f(path);
-        if (f.open(QIODevice::ReadOnly)) {
-            lines = QString::fromUtf8(f.readAll()).split(QLatin1Char('\n'));
-            for (QString& l : lines) {
-                if (l.endsWith(QLatin1Char('\r'))) l.chop(1);
-            }
-            // The split leaves one empty piece after the final line break.
-            if (!lines.isEmpty() && lines.last().isEmpty()) lines.removeLast();
-        }
-    }
+    bool readable = false;
+    QStringList lines = ReadIniLines(path, &readable);
+    // The split leaves one empty piece after the final line break.
+    if (!lines.isEmpty() && lines.last().isEmpty()) lines.removeLast();
 
-    const QString entry = value.trimmed() + QLatin1Char('=') + text;
+    const QString entry = value + QLatin1Char('=') + text;
     // Replace the first entry of the first matching section, which is the
     // one the reader finds; otherwise add it at the end of that section, or
     // add the section.
     int sectionStart = -1;
     int sectionEnd = -1;  // one past the section's last non-blank line
     for (int i = 0; i < lines.size(); ++i) {
-        const QString s = SectionOf(lines[i]);
-        if (!s.isNull()) {
+        const IniLine l = ParseIniLine(lines[i]);
+        if (l.kind == IniLine::Section) {
             if (sectionStart >= 0) break;
-            if (s.compare(key.trimmed(), Qt::CaseInsensitive) == 0) {
+            if (l.name.compare(key, Qt::CaseInsensitive) == 0) {
                 sectionStart = i;
                 sectionEnd = i + 1;
             }
             continue;
         }
         if (sectionStart < 0) continue;
-        if (IsEntryFor(lines[i], value.trimmed())) {
+        if (l.kind == IniLine::Entry && l.name.compare(value, Qt::CaseInsensitive) == 0) {
             lines[i] = entry;
             sectionEnd = -2;  // done
             break;
@@ -105,7 +88,7 @@ bool WriteRegistryString(const QString& key, const QString& value, const QString
     }
     if (sectionStart < 0) {
         if (!lines.isEmpty() && !lines.last().trimmed().isEmpty()) lines << QString();
-        lines << QLatin1Char('[') + key.trimmed() + QLatin1Char(']') << entry;
+        lines << QLatin1Char('[') + key + QLatin1Char(']') << entry;
     } else if (sectionEnd >= 0) {
         lines.insert(sectionEnd, entry);
     }

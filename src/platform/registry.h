@@ -25,9 +25,11 @@ void SetRegistryPath(const QString& path);
 QString ReadRegistryString(const QString& key, const QString& value, bool* found = nullptr);
 
 // Sets `value` under `key` to `text`, creating the key, the file and its
-// folder as needed. Returns false when nothing could be written: the file
-// cannot be saved, or a name or text holds a line break (or the key a "]",
-// the value name a "="), which the file could not hold.
+// folder as needed. Returns false, writing nothing, when the file cannot be
+// saved or when the file could not hold the names or the text so that they
+// read back as given: a line break anywhere, an empty key or value name, a
+// key holding "]", a value name holding "=" or beginning with "[" or ";",
+// blanks around a name or the text (the reader trims them).
 bool WriteRegistryString(const QString& key, const QString& value, const QString& text);
 
 }  // namespace platform

@@ -4,6 +4,8 @@
 #include <QMetaObject>
 #include <QThread>
 #include <chrono>
+#include <sys/resource.h>
+#include <unistd.h>
 #include <deque>
 #include <set>
 #include <vector>
@@ -95,6 +97,24 @@ bool RunOneStep() {
     return true;
 }
 
+// How far below the program a lower-priority worker runs, in nice levels.
+// Linux shares the processor by weight rather than by strict priority, so
+// one level (a tenth less) would hardly be felt; five make such a worker
+// take about a third of what a normal thread gets when both want to run.
+constexpr int kLowerNiceSteps = 5;
+
+// Gives the calling thread the nice value for `p`, counted from the
+// program's own (its main thread's). Linux keeps a nice value per thread
+// and ignores the priority a thread is started with under the normal
+// policy. Raising above the program would need privileges, so the highest
+// priority stays at the program's level.
+void ApplyNice(pid_t tid, TThreadPriority p) {
+    if (tid <= 0) return;
+    const int base = getpriority(PRIO_PROCESS, getpid());
+    const int nice = p == tpLower ? base + kLowerNiceSteps : base;
+    (void)setpriority(PRIO_PROCESS, id_t(tid), nice);
+}
+
 QThread::Priority ToQt(TThreadPriority p) {
     switch (p) {
         case tpLower: return QThread::LowPriority;
@@ -136,6 +156,8 @@ TThread::~TThread() {
 }
 
 void TThread::Run() {
+    tid_.store(gettid());
+    ApplyNice(tid_.load(), priority_.load());
     try {
         if (!terminated_.load()) Execute();
     } catch (...) {
@@ -175,7 +197,10 @@ void TThread::Wake() {
 
 void TThread::SetPriority(TThreadPriority p) {
     priority_.store(p);
-    if (started_.load() && runner_->isRunning()) runner_->setPriority(ToQt(p));
+    if (started_.load() && runner_->isRunning()) {
+        runner_->setPriority(ToQt(p));
+        ApplyNice(tid_.load(), p);
+    }
 }
 
 void TThread::HaltWhileSuspended(std::unique_lock<std::mutex>& lock) {

@@ -85,6 +85,7 @@ public:
     // the thread has ended (only then may the object be deleted).
     bool Release();
 
+    // Also sets the thread's own nice value (tpLower: below the program).
     void SetPriority(TThreadPriority p);
     TThreadPriority Priority() const { return priority_.load(); }
 
@@ -120,6 +121,7 @@ private:
     std::atomic<bool> finished_{false};
     std::atomic<bool> released_{false};
     std::atomic<TThreadPriority> priority_{tpNormal};
+    std::atomic<int> tid_{0};  // the thread's id for its nice value, once it runs
     std::unique_ptr<Runner> runner_;
 };
 

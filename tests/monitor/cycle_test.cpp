@@ -249,6 +249,50 @@ TEST_F(CycleTest, APassThatVisitsNothingWaitsBeforeTheNext) {
     EXPECT_EQ(crawler->UpdateState.Get(), "aa");
 }
 
+// Queues in which no site gets as far as comparing its links: each pass
+// waits the idle pause rather than running the next at once.
+struct IdleCase {
+    const char* name;
+    const char* storedName;
+    bool table;         // the site's news table exists
+    bool storedRow;     // ... and holds a row
+    const char* page;   // what the server answers
+};
+
+class CycleIdle : public CycleTest, public ::testing::WithParamInterface<IdleCase> {};
+
+TEST_P(CycleIdle, APassWithNothingComparedWaitsBeforeTheNext) {
+    const IdleCase& c = GetParam();
+    mymath::DefaultSettings().idlePauseMs = 60000;
+    server.Page("/p", c.page);
+    AddSite(c.storedName, server.Url("/p"), c.table);
+    if (c.storedRow) Exec(QString("insert into %1 (NEWSID, NEWSURL) values (1, 'http://p.test/old')").arg(c.storedName));
+    w->Timer1Timer();
+    mymath* crawler = &Crawler();
+    ASSERT_TRUE(platform::RunMainThreadStepsUntil([&] { return crawler->PassCount.load() == 1; }, kEnough));
+    platform::RunMainThreadStepsUntil([] { return false; }, 400);
+    EXPECT_EQ(crawler->PassCount.load(), 1);
+    EXPECT_LE(server.Hits("/p"), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Queues, CycleIdle,
+    ::testing::Values(IdleCase{"RefusedStoredName", "marlx'y", false, false, "<a href=\"/1\">1</a>"},
+                      IdleCase{"MissingTable", "marlgone", false, false, "<a href=\"/1\">1</a>"},
+                      IdleCase{"FirstVisitWithoutLinks", "marlempty", true, false, "<p>no links</p>"},
+                      IdleCase{"StoredSiteWithoutLinks", "marlstale", true, true, "<p>no links</p>"}),
+    [](const ::testing::TestParamInfo<IdleCase>& i) { return std::string(i.param.name); });
+
+// A site whose links were compared lets the next pass follow at once.
+TEST_F(CycleTest, APassThatComparedLinksIsFollowedAtOnce) {
+    mymath::DefaultSettings().idlePauseMs = 60000;
+    server.Page("/a", Anchors({{"http://a.test/1", "One"}}));
+    AddSite("marla", server.Url("/a"));
+    w->Timer1Timer();
+    mymath* crawler = &Crawler();
+    ASSERT_TRUE(platform::RunMainThreadStepsUntil([&] { return crawler->PassCount.load() >= 3; }, kEnough));
+}
+
 TEST_F(CycleTest, AddPageButtonRunsOneJobPerClickAndStopsTheWorker) {
     auto jobDone = [&] { return w->AddUrlThread->Suspended() && w->AddUrlThread->Terminated(); };
     EXPECT_FALSE(w->AddUrlThread->Terminated());  // the start-up worker never ran

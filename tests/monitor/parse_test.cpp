@@ -120,6 +120,9 @@ INSTANTIATE_TEST_SUITE_P(
         PageCase{"NonAsciiFirstCharacterSkipped", QString::fromUtf8("<a href=\"été.htm\">E</a>"), {}},
         PageCase{"UnclosedAnchorRunsToNextClose", "<a href=\"x.htm\">T <a href=\"y.htm\">U</a><a href=z>",
                  {{kDir + "x.htm", "T "}}},
+        PageCase{"LineBreakBeforeAbsoluteLink", "<a href=\n\"http://ex.test/abs\">T</a>", {{"http://ex.test/abs", "T"}}},
+        PageCase{"TabBeforeRootLink", "<a href=\t\"/root.htm\">T</a>", {{"http://news.example.com/root.htm", "T"}}},
+        PageCase{"BlanksAroundUnquotedLink", "<a href=\r\n\f x.htm\n>T</a>", {{kDir + "x.htm", "T"}}},
         PageCase{"NoCloseAtAll", "<a href=\"x.htm\">T", {}},
         PageCase{"EmptyPage", "", {}}),
     [](const ::testing::TestParamInfo<PageCase>& info) { return std::string(info.param.name); });
@@ -225,6 +228,40 @@ TEST(ParseMatchers, RandomPagesMatchTheEngine) {
         const QString anchors = RandomPage(rng, kAnchorPieces);
         ASSERT_EQ(ScannedAnchors(anchors), EngineAnchors(anchors)) << anchors.toStdString();
     }
+}
+
+// The charset label of a header or tag, against the engine running the
+// charset pattern.
+QString EngineCharset(const QString& text) {
+    platform::RegExpr re(QString::fromLatin1(monitor::kCharsetPattern));
+    return re.Exec(text) ? re.Match(1) : QString();
+}
+
+TEST(CharsetMatcher, OrdinaryAndRandomHeadersMatchTheEngine) {
+    const QStringList headers = {
+        "text/html; charset=utf-8", "text/html;charset=UTF-8", "text/html; Charset=\"windows-1251\"",
+        "text/html; CHARSET = 'gbk' ", "text/html; charset=\" shift_jis\"", "text/html; charset=iso-8859-1, x",
+        "text/html; charset=;charset=koi8-r", "text/html; charset", "text/html; charset=\"\"", "text/html",
+        "<meta charset=gb2312>", "<meta http-equiv=Content-Type content=\"text/html; charset=euc-kr\">",
+        "<meta charset=\"utf-8\"/>", "charset=a/b", "xcharsetcharset=big5", "charset=\t\n\r\futf-8", "",
+    };
+    for (const QString& h : headers) EXPECT_EQ(monitor::CharsetLabel(h), EngineCharset(h)) << h.toStdString();
+    const QStringList pieces = {"charset", "CharSet", "=", " ", "\t", "\"", "'", ";", ",", ">", "/", "utf-8", "x", "\v"};
+    std::mt19937 rng(20260415);
+    for (int i = 0; i < 20000; ++i) {
+        const QString h = RandomPage(rng, pieces);
+        ASSERT_EQ(monitor::CharsetLabel(h), EngineCharset(h)) << h.toStdString();
+    }
+}
+
+// A header with a megabyte of blanks after "charset=" decides at once.
+TEST(ParseHostile, MegabyteOfBlanksInTheCharsetHeader) {
+    const QString blanks(1 << 20, QChar(' '));
+    EXPECT_EQ(monitor::CharsetLabel("text/html; charset=" + blanks + ";"), "");
+    EXPECT_EQ(monitor::CharsetLabel("text/html; charset=" + blanks + "windows-1251"), "windows-1251");
+    EXPECT_EQ(monitor::DecodePage("\xcf\xf0\xe8", "text/html; charset=" + blanks + "\"" + blanks + "windows-1251"),
+              QString::fromUtf8("При"));
+    EXPECT_EQ(monitor::DecodePage("caf\xc3\xa9", "text/html; charset=" + blanks + ";"), QString::fromUtf8("café"));
 }
 
 // --- Hostile pages: each ends with the results the patterns define. ---

@@ -174,7 +174,8 @@ TEST_F(StorageTest, CountAddsToTheSitesRowOrStartsOne) {
     } cases[] = {
         {"5", 3, 8, {"8"}},
         {nullptr, 3, 3, {"3"}},
-        {"0", 3, 3, {"0", "3"}},  // a row of 0 stays beside the new one
+        {"0", 3, 3, {"3"}},
+        {"null", 3, 3, {"3"}},  // an empty count counts 0
     };
     for (const auto& c : cases) {
         Exec("delete from UPDATA_AMOUNT_TABLE");
@@ -186,6 +187,23 @@ TEST_F(StorageTest, CountAddsToTheSitesRowOrStartsOne) {
         EXPECT_EQ(rows, c.rows);
         EXPECT_EQ(Column("select UPDATASUM from UPDATA_AMOUNT_TABLE where FORMWEB = 'marlother'"), QStringList{"4"});
     }
+}
+
+TEST_F(StorageTest, EveryStoredLinkRaisesItsSitesCountWithItsRow) {
+    Exec("insert into ITEM (TIEM_NUM, ITEM_NAME, WEBNAME, STATES) values (7, 'ews', '', '1')");
+    auto m = Crawler();
+    m->Alist1 = Links({"http://n.test/1", "http://n.test/2"}, "News");
+    m->StoreAllLinks(m->Alist1);
+    EXPECT_EQ(Column("select UPDATASUM from UPDATA_AMOUNT_TABLE where FORMWEB = 'marlnews'"), QStringList{"2"});
+    m->AddToSiteCount(m->NewLinkCount, kSite);  // hands the total over, adds nothing
+    EXPECT_EQ(Column("select UPDATASUM from UPDATA_AMOUNT_TABLE where FORMWEB = 'marlnews'"), QStringList{"2"});
+    EXPECT_EQ(Column("select count(*) from COLLATE3"), QStringList{"2"});
+
+    // A link whose count cannot be written is not stored either.
+    Exec("drop table UPDATA_AMOUNT_TABLE");
+    EXPECT_FALSE(monitor::StoreLink(form, "http://n.test/3", kSite, "News"));
+    EXPECT_EQ(Rows().size(), 2);
+    EXPECT_EQ(Column("select count(*) from COLLATE3"), QStringList{"2"});
 }
 
 TEST_F(StorageTest, HostileValuesAreStoredWholeOrRefused) {

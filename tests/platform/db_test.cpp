@@ -157,3 +157,127 @@ TEST(ConnectionString, HostAndPort) {
     c.Port = 3051;
     EXPECT_EQ(c.ConnectionString(), "dbhost/3051:/srv/db/m.fdb");
 }
+
+// A text is stored whole or refused with an error; its length is never
+// wrapped, whatever its size.
+struct LongTextCase {
+    const char* name;
+    const char* column;  // the column's type
+    int bytes;           // the text's length (ASCII, so bytes = characters)
+    bool stored;
+};
+
+class DbLongText : public testsupport::DatabaseTest, public ::testing::WithParamInterface<LongTextCase> {};
+
+TEST_P(DbLongText, IsStoredWholeOrRefused) {
+    const LongTextCase& c = GetParam();
+    Exec(QString("create table L (V %1)").arg(c.column));
+    const QString text(c.bytes, QChar('u'));
+    Query q(db);
+    q.SetSQL("insert into L (V) values (:v)");
+    q.ParamByName("v").SetString(text);
+    if (c.stored) {
+        EXPECT_EQ(q.ExecSQL(), 1);
+        EXPECT_EQ(Column("select V from L"), QStringList{text});
+    } else {
+        EXPECT_THROW(q.ExecSQL(), DbError);
+        EXPECT_EQ(Column("select count(*) from L"), QStringList{"0"});
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Lengths, DbLongText,
+    ::testing::Values(LongTextCase{"FitsItsColumn", "VarChar(2000)", 2000, true},
+                      LongTextCase{"LongerThanItsColumn", "VarChar(2000)", 2001, false},
+                      LongTextCase{"WrapsAt64K", "VarChar(2000)", 65536 + 94, false},
+                      LongTextCase{"EngineLimit", "VarChar(32765) character set none", 32765, true},
+                      LongTextCase{"BeyondEngineLimit", "VarChar(32765) character set none", 32766, false},
+                      LongTextCase{"FarBeyond", "VarChar(32765) character set none", 65536 + 10, false}),
+    [](const ::testing::TestParamInfo<LongTextCase>& i) { return std::string(i.param.name); });
+
+TEST_F(DbTest, AComparisonWithAnOverlongTextNeverMatchesACutText) {
+    Exec("create table L (V VarChar(2000))");
+    Exec(QString("insert into L (V) values ('%1')").arg(QString(94, QChar('u'))));
+    Query q(db);
+    q.SetSQL("select count(*) from L where V = :v");
+    q.ParamByName("v").SetString(QString(65536 + 94, QChar('u')));
+    try {
+        q.Open();
+        EXPECT_EQ(q.Fields(0).AsInteger(), 0);
+    } catch (const DbError&) {
+        // refused: just as good
+    }
+}
+
+TEST_F(DbTest, ADateOutsideTheEnginesRangeIsRefused) {
+    Query q(db);
+    q.SetSQL("insert into T (ID, D) values (1, :d)");
+    for (const QDate& d : {QDate(), QDate(0, 1, 1), QDate(-5, 3, 1), QDate(10000, 1, 1)}) {
+        q.ParamByName("d").SetDate(d);
+        EXPECT_THROW(q.ExecSQL(), DbError) << qPrintable(d.toString());
+    }
+    EXPECT_EQ(Column("select count(*) from T"), QStringList{"0"});
+    q.ParamByName("d").SetDate(QDate(1, 1, 1));
+    EXPECT_EQ(q.ExecSQL(), 1);
+}
+
+TEST_F(DbTest, AnIntegerTooLargeForItsColumnIsRefused) {
+    Query q(db);
+    q.SetSQL("insert into T (ID) values (:i)");
+    q.ParamByName("i").SetInteger(qint64(1) << 40);
+    EXPECT_THROW(q.ExecSQL(), DbError);
+    EXPECT_EQ(Column("select count(*) from T"), QStringList{"0"});
+}
+
+// Statements between StartTransaction and Commit form one unit: another
+// connection sees none of them until the commit, a rollback (or a
+// transaction left open when its guard goes) undoes them all, and a failing
+// statement inside it undoes only itself.
+TEST_F(DbTest, ATransactionCommitsOrUndoesItsStatementsTogether) {
+    platform::db::Connection other;
+    other.Database = dbPath;
+    other.User = "SYSDBA";
+    other.Connect();
+    auto seenByOther = [&] {
+        Query q(other);
+        q.SetSQL("select count(*) from T");
+        q.Open();
+        return q.Fields(0).AsInteger();
+    };
+    {
+        platform::db::Transaction t(db);
+        EXPECT_TRUE(db.InTransaction());
+        Exec("insert into T (ID) values (1)");
+        Exec("insert into T (ID) values (2)");
+        EXPECT_THROW(Exec("insert into T (ID) values ('x')"), DbError);
+        EXPECT_EQ(Column("select count(*) from T"), QStringList{"2"});  // its own statements see each other
+        EXPECT_EQ(seenByOther(), 0);
+        t.Commit();
+        EXPECT_FALSE(db.InTransaction());
+    }
+    EXPECT_EQ(seenByOther(), 2);
+    {
+        platform::db::Transaction t(db);
+        Exec("insert into T (ID) values (3)");
+        Exec("delete from T where ID = 1");
+    }  // not committed
+    EXPECT_FALSE(db.InTransaction());
+    EXPECT_EQ(Column("select ID from T order by ID"), (QStringList{"1", "2"}));
+    db.StartTransaction();
+    EXPECT_THROW(db.StartTransaction(), DbError);  // one at a time
+    Exec("insert into T (ID) values (4)");
+    db.Rollback();
+    EXPECT_THROW(db.Commit(), DbError);
+    // Back to auto-commit.
+    Exec("insert into T (ID) values (5)");
+    EXPECT_EQ(seenByOther(), 3);
+}
+
+TEST_F(DbTest, DisconnectUndoesAnOpenTransaction) {
+    db.StartTransaction();
+    Exec("insert into T (ID) values (1)");
+    db.Disconnect();
+    EXPECT_FALSE(db.InTransaction());
+    db.Connect();
+    EXPECT_EQ(Column("select count(*) from T"), QStringList{"0"});
+}

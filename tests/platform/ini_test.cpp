@@ -59,3 +59,8 @@ TEST_F(IniTest, OneWordFilesReadFirstLineWholeAndWriteOneLine) {
     ASSERT_TRUE(platform::ReadFirstLine(Path("o.ini"), word));
     EXPECT_EQ(word, "Open");
 }
+
+TEST_F(IniTest, EveryByteOrderMarkAtTheStartIsSkipped) {
+    testsupport::WriteFile(Path("bom.ini"), "\xEF\xBB\xBF\xEF\xBB\xBF[S]\r\nKey=v\r\n");
+    EXPECT_EQ(IniFile(Path("bom.ini")).ReadString("S", "Key"), "v");
+}

@@ -103,12 +103,30 @@ TEST_F(RegistryTest, RefusesWhatTheFileCannotHoldAndLeavesItAlone) {
         {"equals sign in the value name", kMain, "Start=Page", "x"},
         {"empty value name", kMain, "", "x"},
         {"empty key", "", "Start Page", "x"},
+        {"value name read as a section", kMain, "[v", "x"},
+        {"value name read as a whole section", kMain, "[v]", "x"},
+        {"value name read as a comment", kMain, ";v", "x"},
+        {"bracket closing the key early", "Software\\A]B\\C", "Start Page", "x"},
+        {"blanks around the key", " " + kMain, "Start Page", "x"},
+        {"blanks around the value name", kMain, "Start Page ", "x"},
+        {"blanks around the text", kMain, "Start Page", " http://a/ "},
+        {"text of blanks only", kMain, "Start Page", "\t"},
     };
     for (const Refused& c : cases) {
         EXPECT_FALSE(WriteRegistryString(c.key, c.value, c.text)) << c.what;
     }
     EXPECT_EQ(Contents(), before);
     EXPECT_EQ(ReadRegistryString(kMain, "Start Page"), "http://kept/");
+}
+
+TEST_F(RegistryTest, FileBeginningWithByteOrderMarksIsRewrittenInPlace) {
+    for (const char* start : {"\xEF\xBB\xBF", "\xEF\xBB\xBF\xEF\xBB\xBF"}) {
+        testsupport::WriteFile(file, QByteArray(start) + "[" + kMain.toUtf8() + "]\r\nStart Page=http://old/\r\n");
+        EXPECT_EQ(ReadRegistryString(kMain, "Start Page"), "http://old/");
+        ASSERT_TRUE(WriteRegistryString(kMain, "Start Page", "http://new/"));
+        EXPECT_EQ(ReadRegistryString(kMain, "Start Page"), "http://new/");
+        EXPECT_EQ(Contents().count("Start Page="), 1) << Contents().toStdString();
+    }
 }
 
 TEST_F(RegistryTest, WriteFailsWhenTheFileCannotBeMade) {

@@ -7,6 +7,8 @@
 #include <QTest>
 #include <QThread>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <chrono>
@@ -69,6 +71,38 @@ TEST(Worker, StepRunsOnMainThreadFromEventLoopWhileWorkerWaits) {
     ASSERT_TRUE(QTest::qWaitFor([&] { return w->Finished(); }, kEnough));
     EXPECT_EQ(stepThread, QCoreApplication::instance()->thread());
     EXPECT_TRUE(sawStepDone);
+}
+
+// The scheduler honours a thread's nice value, not the priority a thread
+// is started with, so that is what a lower priority must change.
+TEST(Worker, LowerPriorityLowersTheThreadsOwnNiceValue) {
+    const int program = getpriority(PRIO_PROCESS, gettid());
+    std::atomic<int> atStart{-100}, afterChange{-100};
+    std::atomic<bool> changed{false};
+    ThreadPtr<Body> lower(new Body([&](Body& self) {
+        atStart = getpriority(PRIO_PROCESS, gettid());
+        while (!changed.load() && !self.Terminated()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        afterChange = getpriority(PRIO_PROCESS, gettid());
+    }));
+    std::atomic<int> normalNice{-100};
+    ThreadPtr<Body> normal(new Body([&](Body&) { normalNice = getpriority(PRIO_PROCESS, gettid()); }));
+    lower->Resume();
+    normal->Resume();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return atStart.load() != -100 && normal->Finished(); }, kEnough));
+    EXPECT_EQ(atStart.load(), program);
+    EXPECT_EQ(normalNice.load(), program);
+    lower->SetPriority(platform::tpLower);  // while it runs
+    changed = true;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return lower->Finished(); }, kEnough));
+    EXPECT_GT(afterChange.load(), program);
+    EXPECT_EQ(getpriority(PRIO_PROCESS, gettid()), program);  // the program keeps its own
+
+    std::atomic<int> fromStart{-100};
+    ThreadPtr<Body> started(new Body([&](Body&) { fromStart = getpriority(PRIO_PROCESS, gettid()); }));
+    started->SetPriority(platform::tpLower);
+    started->Resume();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return started->Finished(); }, kEnough));
+    EXPECT_GT(fromStart.load(), program);
 }
 
 TEST(Worker, HandOverOnMainThreadRunsAtOnce) {

@@ -79,6 +79,7 @@ QByteArray Dpb(ThrowStatusWrapper* st, const QString& user, const QString& passw
 struct Connection::Impl {
     std::recursive_mutex mutex;
     IAttachment* attachment = nullptr;
+    ITransaction* transaction = nullptr;  // the explicit one, if open
 };
 
 Connection::Connection() : Protocol(QString::fromLatin1(kProtocol)), impl_(std::make_unique<Impl>()) {}
@@ -126,6 +127,10 @@ void Connection::Connect() {
 void Connection::Disconnect() {
     std::lock_guard lock(impl_->mutex);
     if (!impl_->attachment) return;
+    try {
+        Rollback();
+    } catch (const DbError&) {
+    }
     IAttachment* att = impl_->attachment;
     impl_->attachment = nullptr;
     Guarded([&] {
@@ -137,6 +142,74 @@ void Connection::Disconnect() {
             throw;
         }
     });
+}
+
+void Connection::StartTransaction() {
+    std::lock_guard lock(impl_->mutex);
+    if (!impl_->attachment) throw DbError(QStringLiteral("the database is not connected"));
+    if (impl_->transaction) throw DbError(QStringLiteral("a transaction is open already"));
+    Guarded([&] {
+        Status st;
+        impl_->transaction = impl_->attachment->startTransaction(&st, 0, nullptr);
+    });
+}
+
+void Connection::Commit() {
+    std::lock_guard lock(impl_->mutex);
+    if (!impl_->transaction) throw DbError(QStringLiteral("no transaction is open"));
+    ITransaction* tra = impl_->transaction;
+    impl_->transaction = nullptr;
+    Guarded([&] {
+        Status st;
+        try {
+            tra->commit(&st);  // releases on success
+        } catch (...) {
+            // What could not be committed is undone.
+            try {
+                Status rb;
+                tra->rollback(&rb);
+            } catch (...) {
+                tra->release();
+            }
+            throw;
+        }
+    });
+}
+
+void Connection::Rollback() {
+    std::lock_guard lock(impl_->mutex);
+    if (!impl_->transaction) return;
+    ITransaction* tra = impl_->transaction;
+    impl_->transaction = nullptr;
+    Guarded([&] {
+        Status st;
+        try {
+            tra->rollback(&st);
+        } catch (...) {
+            tra->release();
+            throw;
+        }
+    });
+}
+
+bool Connection::InTransaction() const {
+    std::lock_guard lock(impl_->mutex);
+    return impl_->transaction != nullptr;
+}
+
+Transaction::Transaction(Connection& connection) : conn_(connection) { conn_.StartTransaction(); }
+
+Transaction::~Transaction() {
+    if (done_) return;
+    try {
+        conn_.Rollback();
+    } catch (...) {
+    }
+}
+
+void Transaction::Commit() {
+    done_ = true;
+    conn_.Commit();
 }
 
 void ShutdownEngine() { fb_shutdown(0, fb_shutrsn_app_stopped); }
@@ -297,12 +370,23 @@ void BuildInput(ThrowStatusWrapper* st, const std::vector<const QVariant*>& valu
                 b->setLength(st, i, sizeof(ISC_INT64));
                 b->setScale(st, i, 0);
                 break;
-            case QMetaType::QDate:
+            case QMetaType::QDate: {
+                const QDate d = v.toDate();
+                if (!d.isValid() || d.year() < 1 || d.year() > 9999)
+                    throw DbError(QStringLiteral("the date %1 is outside the database's years 1 to 9999")
+                                      .arg(d.isValid() ? d.toString(Qt::ISODate) : QStringLiteral("(invalid)")));
                 b->setType(st, i, SQL_TYPE_DATE + 1);
                 b->setLength(st, i, sizeof(ISC_DATE));
                 break;
+            }
             default:
                 texts[i] = v.isNull() ? QByteArray() : v.toString().toUtf8();
+                // The message holds a text's length in 16 bits and the engine
+                // takes less than that: a longer text is refused, never cut.
+                if (texts[i].size() > kMaxTextParamBytes)
+                    throw DbError(QStringLiteral("a text of %1 bytes is longer than the database takes (%2)")
+                                      .arg(texts[i].size())
+                                      .arg(kMaxTextParamBytes));
                 b->setType(st, i, SQL_VARYING + 1);
                 b->setCharSet(st, i, kUtf8CharSet);
                 b->setLength(st, i, unsigned(std::max<qsizetype>(texts[i].size(), 1)));
@@ -472,7 +556,10 @@ int Query::Run(bool wantRows) {
     return Guarded([&]() -> int {
         Status st;
         IAttachment* att = c.attachment;
-        ITransaction* tra = att->startTransaction(&st, 0, nullptr);
+        // Inside an explicit transaction the statement is one of its steps;
+        // a failing statement is undone by the engine on its own.
+        ITransaction* const explicitTra = c.transaction;
+        ITransaction* tra = explicitTra ? explicitTra : att->startTransaction(&st, 0, nullptr);
         IStatement* stmt = nullptr;
         IMessageMetadata* outMeta = nullptr;
         IResultSet* rs = nullptr;
@@ -521,7 +608,7 @@ int Query::Run(bool wantRows) {
             Release(outMeta);
             stmt->free(&st);
             stmt = nullptr;
-            tra->commit(&st);
+            if (!explicitTra) tra->commit(&st);
             tra = nullptr;
         } catch (...) {
             fieldNames_.clear();
@@ -529,7 +616,7 @@ int Query::Run(bool wantRows) {
             Release(rs);
             Release(outMeta);
             Release(stmt);
-            if (tra) {
+            if (tra && !explicitTra) {
                 try {
                     Status rb;
                     tra->rollback(&rb);

@@ -3,7 +3,14 @@
 //
 // One Connection is shared by the whole program. Statements are SQL text
 // with ":name" parameters; each statement runs in a transaction of its own
-// that is committed at once (auto-commit). A query that opens a result
+// that is committed at once (auto-commit), unless the connection has an
+// explicit transaction open (StartTransaction, or the Transaction guard):
+// then every statement runs in it, and they are kept or undone together.
+//
+// A value is passed to the engine as it is or refused with DbError, never
+// altered: a text longer than the engine takes (kMaxTextParamBytes of
+// UTF-8) or than its column, an integer outside its column's range, a
+// date outside the engine's years. A query that opens a result
 // reads every row at once, so statements never stay prepared between calls
 // (Firebird will not drop a table that a live statement still uses).
 
@@ -27,6 +34,9 @@ public:
 
 // The protocol name that selects this layer.
 inline constexpr const char* kProtocol = "firebird-1.5";
+
+// The longest text parameter the engine takes, in bytes of UTF-8.
+inline constexpr int kMaxTextParamBytes = 32765;
 
 class Connection {
 public:
@@ -52,11 +62,34 @@ public:
     // Firebird's connection string for the current settings.
     QString ConnectionString() const;
 
+    // An explicit transaction: until Commit or Rollback every statement of
+    // the connection runs in it. Throws DbError when one is open already or
+    // the connection is closed. Disconnect rolls an open one back.
+    void StartTransaction();
+    void Commit();    // throws DbError when none is open or the commit fails
+    void Rollback();  // does nothing when none is open
+    bool InTransaction() const;
+
     struct Impl;
     Impl& impl() { return *impl_; }
 
 private:
     std::unique_ptr<Impl> impl_;
+};
+
+// Starts a transaction and rolls it back when it goes out of scope without
+// Commit, so a step that fails half-way leaves nothing of itself behind.
+class Transaction {
+public:
+    explicit Transaction(Connection& connection);
+    ~Transaction();
+    Transaction(const Transaction&) = delete;
+    Transaction& operator=(const Transaction&) = delete;
+    void Commit();
+
+private:
+    Connection& conn_;
+    bool done_ = false;
 };
 
 // Shuts the client and the embedded engine down (every attachment must be
