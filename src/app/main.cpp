@@ -53,13 +53,13 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     QApplication::setQuitOnLastWindowClosed(false);
 
-    if (AnotherCopyRuns()) {
+    // First of all, before the browser engine exists: one copy only.
+    if (!ClaimInstance()) {
         platform::MessageBox(nullptr, QStringLiteral("Marlune is running!"),
                              DefaultApplicationTitle(QString::fromLocal8Bit(argv[0])));
         return 0;
     }
-    QApplication::setApplicationName(QStringLiteral("Marlune"));
-    QApplication::setApplicationDisplayName(QStringLiteral("Marlune"));
+    SetApplicationTitle();
 
     auto* main = new Tfrmmain();
     TfrmDataM dataModule;
@@ -67,6 +67,8 @@ int main(int argc, char** argv) {
     CloseOnSignals(main->F_Sec);
 
     const int rc = app.exec();
+    // The next start must find no copy here.
+    ReleaseInstance();
 
     // Workers are released with a bounded wait; one that will not end is
     // left to the process.

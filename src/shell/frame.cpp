@@ -3,9 +3,11 @@
 
 #include <QApplication>
 #include <QGuiApplication>
+#include <QLineEdit>
 #include <QMouseEvent>
 #include <QScreen>
 #include <QWindow>
+#include <limits>
 #include <optional>
 
 #include "shell/About.h"
@@ -132,6 +134,8 @@ void Tfrmmain::BuildControls() {
     CB_Url = new QComboBox(suiImagePanel4);
     CB_Url->setEditable(true);
     CB_Url->setInsertPolicy(QComboBox::NoInsert);  // the box adds no entries itself
+    // An address is sent exactly as typed, however long.
+    CB_Url->lineEdit()->setMaxLength(std::numeric_limits<int>::max());
     CB_Url->setGeometry(134, 3, 329, 24);
     // The two sample entries of the drop-down list.
     CB_Url->addItems({QStringLiteral("http://www.google.com"), QStringLiteral("http://www.yahoo.com")});
@@ -587,11 +591,17 @@ void Tfrmmain::adsf1Click() {
 
 void Tfrmmain::N54Click() {
     AlwaysOnTop = !AlwaysOnTop;
+    // Changing the flag re-creates the window, which is then shown again
+    // where it stood and at its size, in either layout; that is no show of
+    // its own, so the show steps do not run.
     const QRect g = geometry();
     const bool visible = isVisible();
+    reshowing_ = true;
     setWindowFlag(Qt::WindowStaysOnTopHint, AlwaysOnTop);
     setGeometry(g);
-    if (visible) show();  // changing the flag re-creates the window
+    if (visible) show();
+    reshowing_ = false;
+    setGeometry(g);
     N54->setText(QString(AlwaysOnTop ? QStringLiteral("Not Always Active") : QStringLiteral("Always Active")) +
                  QStringLiteral("\tCtrl+Alt+Y"));
     N54->setProperty("caption", AlwaysOnTop ? QStringLiteral("Not Always Active") : QStringLiteral("Always Active"));

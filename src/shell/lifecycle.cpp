@@ -17,6 +17,7 @@
 #include "platform/ini.h"
 #include "platform/qt/pictures.h"
 #include "shell/U_Sec.h"
+#include "shell/instance.h"
 #include "shell/main.h"
 
 Tfrmmain* frmmain = nullptr;
@@ -26,6 +27,22 @@ std::function<platform::TThread*()> Tfrmmain::MakeAddUrlThread;
 std::function<platform::TThread*()> Tfrmmain::MakeListFillThread;
 
 namespace {
+
+// The busy animation runs only while it can be seen: a hidden one would
+// still wake the program for every frame.
+class AnimationWhileShown : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject* o, QEvent* e) override {
+        if (e->type() == QEvent::Show || e->type() == QEvent::Hide) {
+            if (QMovie* m = static_cast<QLabel*>(o)->movie()) m->setPaused(e->type() == QEvent::Hide);
+        }
+        return false;
+    }
+};
+
 // Failures of the show steps are reported the way the message loop reports
 // an error that escapes a handler.
 void ReportError(QWidget* parent, const QString& text) {
@@ -35,7 +52,11 @@ void ReportError(QWidget* parent, const QString& text) {
 
 Tfrmmain::Tfrmmain() : QWidget(nullptr, Qt::Window | Qt::FramelessWindowHint) {
     frmmain = this;
+    // The splash window comes first, before the browser engine and the
+    // rest of the window are built.
+    ShowSplash();
     BuildControls();
+    Image5->installEventFilter(new AnimationWhileShown(Image5));
     BuildMenus();
     WebBro = platform::DefaultBrowserFactory()(FirstSheet);
     TabWebBro[0] = WebBro;
@@ -65,13 +86,11 @@ Tfrmmain::~Tfrmmain() {
 }
 
 void Tfrmmain::CreateParams() {
-    InstanceServer = new QLocalServer(this);
-    InstanceServer->setSocketOptions(QLocalServer::UserAccessOption);
-    if (!InstanceServer->listen(QLatin1String(kInstanceName))) {
-        // A name left behind by a copy that crashed.
-        QLocalServer::removeServer(QLatin1String(kInstanceName));
-        InstanceServer->listen(QLatin1String(kInstanceName));
-    }
+    // The program claims the name before anything else is built; a window
+    // made without that claim makes it here.
+    ClaimInstance();
+    InstanceServer = ClaimedInstanceServer();
+    if (!InstanceServer) return;
     connect(InstanceServer, &QLocalServer::newConnection, this, [this] {
         while (QLocalSocket* s = InstanceServer->nextPendingConnection()) {
             connect(s, &QLocalSocket::disconnected, s, &QObject::deleteLater);
@@ -95,7 +114,7 @@ void Tfrmmain::WMActivateInstance() {
     w->activateWindow();
 }
 
-void Tfrmmain::FormCreate() {
+void Tfrmmain::ShowSplash() {
     F_Sec = new TF_Sec();
     F_Sec->ShowMainWindow = [this] {
         show();
@@ -111,6 +130,13 @@ void Tfrmmain::FormCreate() {
     }
     F_Sec->show();
     F_Sec->Timer9->start();
+    // Drawn now: what follows (the browser engine above all) keeps the
+    // event loop away for a while.
+    F_Sec->repaint();
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+}
+
+void Tfrmmain::FormCreate() {
     TabCounter = 0;
     // Every key goes past the current tab's browser first.
     InstallKeyboardRouter();
@@ -132,7 +158,9 @@ void Tfrmmain::FormCreate() {
 
 void Tfrmmain::showEvent(QShowEvent* e) {
     QWidget::showEvent(e);
-    if (!e->spontaneous()) FormShow();
+    // Re-showing the window to change how it stays on top is no show of
+    // the window's own.
+    if (!e->spontaneous() && !reshowing_) FormShow();
 }
 
 void Tfrmmain::FormShow() {
@@ -154,7 +182,9 @@ void Tfrmmain::FormShow() {
         Image1->SetPicture(platform::LoadPicture(QStringLiteral("pic1/Back.jpg")));
         L_Url->setText(QStringLiteral("Address:") + CB_Url->currentText());
     } catch (const std::exception& ex) {
-        ReportError(this, QString::fromUtf8(ex.what()));
+        // The window shows first; the error box follows once it is up.
+        const QString text = QString::fromUtf8(ex.what());
+        QMetaObject::invokeMethod(this, [this, text] { ReportError(this, text); }, Qt::QueuedConnection);
     }
 }
 
@@ -194,6 +224,7 @@ void Tfrmmain::FormActivate() {
         if (QMovie* old = Image5->movie()) old->deleteLater();
         Image5->setMovie(movie);
         movie->start();
+        if (!Image5->isVisible()) movie->setPaused(true);
         QString word;
         if (platform::ReadFirstLine(platform::HomeDir() + QStringLiteral("OpenNewPage.ini"), word)) NewPageMode = word;
         PurgeDeletedWebsites();
@@ -306,4 +337,8 @@ void Tfrmmain::closeEvent(QCloseEvent* e) {
 
 bool Tfrmmain::event(QEvent* e) { return QWidget::event(e); }
 
-void Tfrmmain::FormDestroy() {}
+void Tfrmmain::FormDestroy() {
+    // The name goes with the window: a later start finds no copy.
+    if (InstanceServer) ReleaseInstance();
+    InstanceServer = nullptr;
+}

@@ -52,6 +52,9 @@ public:
 
     // ---- start, show, activation, shutdown --------------------------------
     void CreateParams();  // registers the instance name
+    // The splash window with loading.jpg and its timer: the first step of
+    // the window's creation.
+    void ShowSplash();
     void FormCreate();
     void FormShow();
     void FormActivate();
@@ -130,11 +133,12 @@ public:
     void ClosePage1Click() { SpeedButton8Click(); }
     void MenuItem2Click();  // "&New Tab"
     void OB_OpenClick();    // toggle the new-page mode
+    // Samples the cursor's screen x into Label1a; runs as each mouse press,
+    // double click and key reaches the application.
     void Timer1aTimer();
     // The keyboard router; true when the key was taken by the page and must
     // not be delivered again.
     bool AppMessage(QObject* receiver, QEvent* event);
-    QTimer* Timer1a = nullptr;  // 1 ms, samples the cursor into Label1a
     // The browser that last took the router's keys.
     platform::TEmbeddedWB* OleInPlaceActiveObject = nullptr;
     // By tab number: "false" once an address was sent from the address box.
@@ -423,6 +427,7 @@ private:
     bool pressPending_ = false;
     QPoint dragOffset_;
     bool shuttingDown_ = false;
+    bool reshowing_ = false;  // shown again only to change its window flags
 };
 
 extern Tfrmmain* frmmain;

@@ -102,9 +102,4 @@ void Tfrmmain::InstallTabStrip() {
     PageControl1->OnDblClick = [this] { PageControl1DblClick(); };
     connect(SpeedButton8, &QPushButton::clicked, this, &Tfrmmain::SpeedButton8Click);
     connect(OB_Open, &QPushButton::clicked, this, &Tfrmmain::OB_OpenClick);
-
-    Timer1a = new QTimer(this);
-    Timer1a->setInterval(1);
-    connect(Timer1a, &QTimer::timeout, this, &Tfrmmain::Timer1aTimer);
-    Timer1a->start();
 }

@@ -15,7 +15,13 @@ int TabNumberFromName(const QString& name) { return StrToInt(name.mid(1)); }
 
 QString TabName(int number) { return QStringLiteral("a") + QString::number(number); }
 
-QString TabCaption(const QString& title) { return title.left(8) + QStringLiteral("..."); }
+QString TabCaption(const QString& title) {
+    // A character made of two units is never cut in half: the cut then
+    // falls before it.
+    qsizetype n = qMin<qsizetype>(8, title.size());
+    if (n == 8 && title.size() > 8 && title.at(7).isHighSurrogate() && title.at(8).isLowSurrogate()) n = 7;
+    return title.left(n) + QStringLiteral("...");
+}
 
 bool KeyOfferedToPage(int qtKey, Qt::KeyboardModifiers modifiers) {
     switch (qtKey) {

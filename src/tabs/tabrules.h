@@ -24,7 +24,8 @@ int TabNumberFromName(const QString& name);
 // The sheet name of tab `number`: "a" and the number.
 QString TabName(int number);
 
-// The first eight UTF-16 units of a page title and "..." (always appended).
+// The first eight UTF-16 units of a page title and "..." (always appended);
+// seven when the eighth would split a surrogate pair.
 QString TabCaption(const QString& title);
 
 // Whether a key event goes to the page's accelerator translation: Backspace,

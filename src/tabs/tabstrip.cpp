@@ -56,12 +56,27 @@ void CloseActiveAtLimit(Tfrmmain* f) {
 // Delivers the application's key events to the router once each: to the
 // focus widget, or to the window when nothing has the focus (a key that is
 // not taken travels on to the parents, which must not see it again).
+//
+// It also samples the cursor into Label1a as each press, double click and
+// key arrives, before any handler sees it: the cursor's x is only ever read
+// by the handlers of those events, so sampling it then gives them what a
+// constant sampling would, without waking the program while it is idle.
 class KeyboardRouter : public QObject {
 public:
     explicit KeyboardRouter(Tfrmmain* form) : QObject(form), form_(form) {}
 
 protected:
     bool eventFilter(QObject* o, QEvent* e) override {
+        switch (e->type()) {
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonDblClick:
+        case QEvent::KeyPress:
+        case QEvent::KeyRelease:
+            if (o->isWidgetType()) form_->Timer1aTimer();
+            break;
+        default:
+            return false;
+        }
         if (e->type() != QEvent::KeyPress && e->type() != QEvent::KeyRelease) return false;
         if (!o->isWidgetType()) return false;
         auto* target = static_cast<QWidget*>(o);

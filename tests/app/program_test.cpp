@@ -5,9 +5,16 @@
 #include <QFile>
 #include <QMovie>
 #include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
+#include <cstdio>
+#include <memory>
+#include <vector>
 #include <atomic>
 
+#include "platform/qt/controls.h"
 #include "platform/registry.h"
 #include "shell/instance.h"
 #include "shell/main.h"
@@ -75,10 +82,14 @@ TEST_F(ProgramTest, StartsBrowsesTheHomePageAndEndsCleanly) {
     EXPECT_TRUE(QTest::qWaitFor([&] { return !QFileInfo::exists(home + "/temp/old.txt"); }, 30000));
     EXPECT_EQ(p.state(), QProcess::Running);
 
+    EXPECT_TRUE(QFileInfo::exists(Path("tmp/myname")));
+
     p.terminate();  // the desktop asks the application to close
     ASSERT_TRUE(p.waitForFinished(30000));
     EXPECT_EQ(p.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(p.exitCode(), 0) << p.readAll().constData();
+    // The instance name went with the program.
+    EXPECT_FALSE(QFileInfo::exists(Path("tmp/myname")));
 }
 
 TEST_F(ProgramTest, BusyAnimationIsAValidAnimatedPicture) {
@@ -90,6 +101,119 @@ TEST_F(ProgramTest, BusyAnimationIsAValidAnimatedPicture) {
 }
 
 }  // namespace
+
+// ---- copies of this test program as stand-ins for copies of the program ----
+
+// Runs this test program again as a child, with `role` in its environment,
+// on `tmpDir` (where the instance name lives).
+void StartChild(QProcess& p, const char* test, const QString& role, const QString& tmpDir,
+                const QProcessEnvironment& extra = {}) {
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("MARLUNE_CHILD_ROLE", role);
+    env.insert("MARLUNE_CHILD_TMPDIR", tmpDir);
+    for (const QString& k : extra.keys()) env.insert(k, extra.value(k));
+    p.setProcessEnvironment(env);
+    p.setProcessChannelMode(QProcess::MergedChannels);
+    p.start(QCoreApplication::applicationFilePath(), {QString("--gtest_filter=") + test});
+}
+
+// The child's role; a child also takes the parent's temporary folder, where
+// the instance name lives, in place of the private one it starts with.
+QString ChildRole() {
+    const QByteArray tmp = qgetenv("MARLUNE_CHILD_TMPDIR");
+    if (!tmp.isEmpty()) qputenv("TMPDIR", tmp);
+    return qEnvironmentVariable("MARLUNE_CHILD_ROLE");
+}
+
+// The guard's check and claim are one step: of copies started together
+// exactly one runs; a name left by a killed copy is taken over; a copy that
+// ends removes its name.
+TEST(SingleInstance, OfCopiesStartedTogetherExactlyOneRuns) {
+    if (ChildRole() == "claim") {
+        std::printf("claim: %s\n", ClaimInstance() ? "claimed" : "refused");
+        std::fflush(stdout);
+        if (ClaimedInstanceServer()) QTest::qWait(3000);
+        ReleaseInstance();
+        return;
+    }
+    QTemporaryDir tmp;
+    ASSERT_TRUE(tmp.isValid());
+    const char* self = "SingleInstance.OfCopiesStartedTogetherExactlyOneRuns";
+    for (int round = 0; round < 3; ++round) {
+        std::vector<std::unique_ptr<QProcess>> copies;
+        for (int i = 0; i < 4; ++i) {
+            copies.push_back(std::make_unique<QProcess>());
+            StartChild(*copies.back(), self, "claim", tmp.path());
+        }
+        int claimed = 0, refused = 0;
+        for (auto& c : copies) {
+            ASSERT_TRUE(c->waitForFinished(60000));
+            const QByteArray out = c->readAll();
+            claimed += out.count("claim: claimed");
+            refused += out.count("claim: refused");
+        }
+        EXPECT_EQ(claimed, 1) << "round " << round;
+        EXPECT_EQ(refused, 3) << "round " << round;
+        EXPECT_FALSE(QFileInfo::exists(tmp.filePath("myname")));
+    }
+
+    // A copy killed while it holds the name leaves it behind; the next one
+    // finds nobody answering there and runs.
+    QProcess killed;
+    StartChild(killed, self, "claim", tmp.path());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QFileInfo::exists(tmp.filePath("myname")); }, 30000));
+    killed.kill();
+    ASSERT_TRUE(killed.waitForFinished(30000));
+    ASSERT_TRUE(QFileInfo::exists(tmp.filePath("myname")));
+    QProcess next;
+    StartChild(next, self, "claim", tmp.path());
+    ASSERT_TRUE(next.waitForFinished(60000));
+    EXPECT_TRUE(next.readAll().contains("claim: claimed"));
+}
+
+// What the desktop shows as a message box's title is its caption alone:
+// read back from a real X server, where the platform would add the
+// application's display name.
+TEST(ApplicationTitle, MessageBoxTitlesAreTheirCaptionsAlone) {
+    if (ChildRole() == "title") {
+        SetApplicationTitle();
+        QString windows;
+        QTimer::singleShot(1500, [&] {
+            QProcess tree;
+            tree.start("xwininfo", {"-root", "-tree"});
+            tree.waitForFinished(10000);
+            windows = QString::fromLocal8Bit(tree.readAllStandardOutput());
+            if (QWidget* box = QApplication::activeModalWidget()) box->close();
+        });
+        platform::MessageBox(nullptr, "Have no back!", "Hint", platform::MsgIcon::Warning);
+        std::printf("windows:\n%s\n", qPrintable(windows));
+        return;
+    }
+    if (QStandardPaths::findExecutable("Xvfb").isEmpty() || QStandardPaths::findExecutable("xwininfo").isEmpty())
+        GTEST_SKIP() << "Xvfb or xwininfo is not installed (scripts/bootstrap installs them)";
+    QTemporaryDir tmp;
+    QProcess xvfb;
+    const QString display = QString(":%1").arg(200 + QCoreApplication::applicationPid() % 500);
+    xvfb.start("Xvfb", {display, "-nolisten", "tcp", "-screen", "0", "1024x768x24"});
+    ASSERT_TRUE(xvfb.waitForStarted(10000));
+    const QString socket = "/tmp/.X11-unix/X" + display.mid(1);
+    if (!QTest::qWaitFor([&] { return QFileInfo::exists(socket); }, 10000)) {
+        xvfb.kill();
+        xvfb.waitForFinished(5000);
+        GTEST_SKIP() << "Xvfb did not start on " << qPrintable(display);
+    }
+    QProcessEnvironment x;
+    x.insert("QT_QPA_PLATFORM", "xcb");
+    x.insert("DISPLAY", display);
+    QProcess child;
+    StartChild(child, "ApplicationTitle.MessageBoxTitlesAreTheirCaptionsAlone", "title", tmp.path(), x);
+    ASSERT_TRUE(child.waitForFinished(60000));
+    const QString out = QString::fromLocal8Bit(child.readAll());
+    xvfb.terminate();
+    xvfb.waitForFinished(10000);
+    EXPECT_TRUE(out.contains("\"Hint\": (")) << qPrintable(out);
+    EXPECT_FALSE(out.contains("Hint \u2014")) << qPrintable(out);
+}
 
 // The guard goes by the instance name alone: a window that is hidden still
 // counts, and nothing is sent to it.

@@ -1,6 +1,7 @@
 // The address box: sending an address, the navigation buttons, and the
 // history of typed addresses in LSJL.
 
+#include <QLineEdit>
 #include <QTest>
 
 #include "data/records.h"
@@ -27,6 +28,14 @@ TEST_F(AddressTest, EnterSendsTheTextAsTypedWithAnyModifiers) {
     w->CB_Url->setEditText("  www.Typed.test ");
     QTest::keyClick(w->CB_Url, Qt::Key_Enter, Qt::ControlModifier | Qt::KeypadModifier);
     EXPECT_EQ(PageCalls(WebBro()), QString("Navigate   www.Typed.test "));
+}
+
+TEST_F(AddressTest, AVeryLongAddressIsSentWhole) {
+    const QString url = "http://long.test/?q=" + QString(70000, 'x');
+    w->CB_Url->lineEdit()->setText(url);
+    w->CB_Url->lineEdit()->insert("!");  // typed at the end
+    QTest::keyClick(w->CB_Url, Qt::Key_Return);
+    EXPECT_EQ(PageCalls(WebBro()), "Navigate " + url + "!");
 }
 
 TEST_F(AddressTest, EnterMarksARunTimeTabLoadingAndFitsItWhileGoToDoesNot) {

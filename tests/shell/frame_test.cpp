@@ -149,6 +149,25 @@ TEST_F(FrameTest, AlwaysActiveTwiceLeavesTheWindowAsItWas) {
     EXPECT_EQ(w->geometry(), g);
 }
 
+TEST_F(FrameTest, AlwaysActiveKeepsPlaceAndSizeInBothLayoutsAndRunsNoShowSteps) {
+    for (bool large : {false, true}) {
+        if (large) w->SpeedButton3Click();
+        else w->move(40, 50);
+        ASSERT_EQ(w->LargeLayout, large);
+        const QRect g = w->geometry();
+        const QRect panel = w->Panel1->geometry();
+        testsupport::WriteFile(Home("temp/kept.txt"), "k");
+        for (int i = 0; i < 2; ++i) {
+            w->N54Click();
+            EXPECT_TRUE(w->isVisible());
+            EXPECT_EQ(w->geometry(), g) << "large " << large;
+            EXPECT_EQ(w->Panel1->geometry(), panel);
+            EXPECT_EQ(w->Image1->size(), g.size());
+        }
+        EXPECT_TRUE(QFileInfo::exists(Home("temp/kept.txt")));  // no first-show steps again
+    }
+}
+
 TEST_F(FrameTest, MenusHoldTheirEntriesWithShownShortcutsOnly) {
     const std::tuple<QMenu*, const char*, const char*> entries[] = {
         {w->PM_File, "P&rint Preveiw...", "Ctrl+R"},

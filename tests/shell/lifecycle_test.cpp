@@ -2,6 +2,7 @@
 
 #include <QLocalSocket>
 #include <QTest>
+#include <QWindow>
 
 #include "data/records.h"
 #include "platform/qt/pictures.h"
@@ -124,10 +125,42 @@ TEST_F(LifecycleTest, FirstShowEmptiesTempButKeepsFoldersAndDotFiles) {
     EXPECT_EQ(w->size(), QSize(801, 599));
 }
 
+TEST_F(LifecycleTest, SplashIsUpBeforeTheBrowserEngineIsBuilt) {
+    const platform::BrowserFactory fake = platform::DefaultBrowserFactory();
+    int browsersMade = 0;
+    bool splashFirst = false;
+    platform::DefaultBrowserFactory() = [&](QWidget* parent) {
+        if (browsersMade++ == 0) splashFirst = frmmain && frmmain->F_Sec && frmmain->F_Sec->isVisible();
+        return fake(parent);
+    };
+    MakeWindow();
+    platform::DefaultBrowserFactory() = fake;
+    EXPECT_GE(browsersMade, 1);
+    EXPECT_TRUE(splashFirst);
+    EXPECT_TRUE(w->F_Sec->Timer9->isActive());
+}
+
+TEST_F(LifecycleTest, FirstShowErrorComesOnceTheWindowIsUp) {
+    QDir(Home("temp")).removeRecursively();
+    MakeWindow();
+    bool windowUpAtTheBox = false;
+    platform::SetMessageBoxHook([&](const QString& text, const QString& caption, platform::MsgIcon icon) {
+        windowUpAtTheBox = w->windowHandle() && w->windowHandle()->isVisible();
+        messages.push_back({text, caption, icon});
+        return int(QMessageBox::Ok);
+    });
+    ShowWindow();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !messages.empty(); }, 5000));
+    EXPECT_TRUE(windowUpAtTheBox);
+    EXPECT_TRUE(messages[0].text.contains("temp"));
+}
+
 TEST_F(LifecycleTest, MissingTempIsReportedAndSkipsTheRestOfTheFirstShow) {
     QDir(Home("temp")).removeRecursively();
     MakeWindow();
     ShowWindow();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !messages.empty(); }, 5000));
+    QTest::qWait(50);
     ASSERT_EQ(messages.size(), 1u);
     EXPECT_TRUE(messages[0].text.contains("temp"));
     EXPECT_TRUE(w->isVisible());

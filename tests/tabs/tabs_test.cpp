@@ -29,7 +29,6 @@ protected:
     void Start() {
         MakeWindow();
         ShowWindow();
-        w->Timer1a->stop();  // the tests set the sampled cursor themselves
     }
     void Restart() {
         delete w;
@@ -457,6 +456,44 @@ TEST_F(TabsTest, DoubleClickOnTheBarClosesAndThenPressesWhereItFell) {
     EXPECT_EQ(ActiveName(), "a0");
 }
 
+TEST_F(TabsTest, TheStripBeyondTheLastTabActsAsTheStrip) {
+    FakeBrowser* a1 = Open();
+    Open();
+    w->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(w));
+    w->SetCloseLimit(100000);
+    QTabBar* bar = w->PageControl1->tabBar();
+    const QPoint empty = w->PageControl1->mapTo(w, QPoint(bar->geometry().right() + 40, bar->geometry().center().y()));
+    ASSERT_EQ(w->childAt(empty), static_cast<QWidget*>(w->PageControl1));
+
+    QTest::mouseClick(w->windowHandle(), Qt::RightButton, {}, empty);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return w->PopupMenu9->isVisible(); }, 2000));
+    w->PopupMenu9->close();
+
+    QTest::mouseDClick(w->windowHandle(), Qt::LeftButton, {}, empty);
+    EXPECT_EQ(Sheets(), "a0:HomePage a1:");  // the active a2 closed
+    ASSERT_EQ(ActiveName(), "a1");
+
+    a1->Widget()->resize(10, 10);
+    QTest::mouseClick(w->windowHandle(), Qt::LeftButton, {}, empty);
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return a1->Widget()->size() == QSize(w->PageControl1->width() - 5, w->PageControl1->height() - 25); },
+        2000));
+}
+
+TEST_F(TabsTest, CursorIsSampledAsInputArrives) {
+    w->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(w));
+    for (int x : {417, 923}) {
+        QCursor::setPos(x, 300);
+        QTest::keyClick(w->CB_Url, Qt::Key_Shift);
+        EXPECT_EQ(w->Label1a->text(), QString::number(x));
+    }
+    QCursor::setPos(611, 300);
+    QTest::mouseClick(w->windowHandle(), Qt::LeftButton, {}, QPoint(5, 5));
+    EXPECT_EQ(w->Label1a->text(), "611");
+}
+
 struct ToggleCase {
     const char* file;
     const char* written;
@@ -565,6 +602,16 @@ TEST(TabRulesTest, NamesNumbersAndCaptions) {
     EXPECT_EQ(tabs::TabName(12), "a12");
     EXPECT_EQ(tabs::TabCaption(QString::fromUtf8("\xF0\x9F\x98\x80\xF0\x9F\x98\x80\xF0\x9F\x98\x80\xF0\x9F\x98\x80x")),
               QString::fromUtf8("\xF0\x9F\x98\x80\xF0\x9F\x98\x80\xF0\x9F\x98\x80\xF0\x9F\x98\x80..."));
+}
+
+TEST(TabRulesTest, CaptionCutNeverSplitsATwoUnitCharacter) {
+    const QString smile = QString::fromUtf8("\xF0\x9F\x98\x80");
+    // The eighth unit would be the first half of the pair: cut before it.
+    EXPECT_EQ(tabs::TabCaption("abcdefg" + smile + "x"), "abcdefg...");
+    EXPECT_EQ(tabs::TabCaption("abcdefg" + smile), "abcdefg...");
+    EXPECT_EQ(tabs::TabCaption("a" + smile + smile + smile + "z!"), "a" + smile + smile + smile + "z...");
+    EXPECT_EQ(tabs::TabCaption("abcdefghij"), "abcdefgh...");
+    EXPECT_EQ(tabs::TabCaption("Hi"), "Hi...");
 }
 
 }  // namespace

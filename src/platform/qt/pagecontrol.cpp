@@ -1,5 +1,6 @@
 #include "platform/qt/pagecontrol.h"
 
+#include <QContextMenuEvent>
 #include <QEvent>
 #include <QMenu>
 #include <QMouseEvent>
@@ -57,7 +58,6 @@ void TPageControl::SetCaption(TTabSheet* page, const QString& caption) {
 bool TPageControl::eventFilter(QObject* o, QEvent* e) {
     if (o == tabBar()) {
         if (e->type() == QEvent::MouseButtonPress && static_cast<QMouseEvent*>(e)->button() == Qt::LeftButton) {
-            // Let the bar switch pages first, then report the click.
             // Reported once the bar has switched pages.
             QMetaObject::invokeMethod(
                 this, [this] { if (OnClick) OnClick(); }, Qt::QueuedConnection);
@@ -77,6 +77,39 @@ bool TPageControl::eventFilter(QObject* o, QEvent* e) {
         }
     }
     return QTabWidget::eventFilter(o, e);
+}
+
+bool TPageControl::OnStrip(const QPoint& at) const {
+    const QWidget* page = currentWidget();
+    if (!page) return true;
+    return !QRect(page->mapTo(this, QPoint(0, 0)), page->size()).contains(at);
+}
+
+void TPageControl::mousePressEvent(QMouseEvent* e) {
+    if (e->button() != Qt::LeftButton || !OnStrip(e->position().toPoint())) {
+        QTabWidget::mousePressEvent(e);
+        return;
+    }
+    e->accept();
+    if (OnClick) OnClick();
+}
+
+void TPageControl::mouseDoubleClickEvent(QMouseEvent* e) {
+    if (!OnStrip(e->position().toPoint())) {
+        QTabWidget::mouseDoubleClickEvent(e);
+        return;
+    }
+    e->accept();
+    if (OnDblClick) OnDblClick();
+}
+
+void TPageControl::contextMenuEvent(QContextMenuEvent* e) {
+    if (!PopupMenu || !OnStrip(e->pos())) {
+        QTabWidget::contextMenuEvent(e);
+        return;
+    }
+    e->accept();
+    PopupMenu->popup(e->globalPos());
 }
 
 }  // namespace platform

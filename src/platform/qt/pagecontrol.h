@@ -44,6 +44,16 @@ public:
 
 protected:
     bool eventFilter(QObject* o, QEvent* e) override;
+    // The strip beyond the last tab is part of the strip: its presses,
+    // double clicks and context menu act as on the tabs.
+    void mousePressEvent(QMouseEvent* e) override;
+    void mouseDoubleClickEvent(QMouseEvent* e) override;
+    void contextMenuEvent(QContextMenuEvent* e) override;
+
+private:
+    // True for a point of this widget that lies on the strip, not on the
+    // active page below it.
+    bool OnStrip(const QPoint& at) const;
 };
 
 }  // namespace platform
