@@ -2,6 +2,7 @@
 // on the embedded database, offscreen.
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QMovie>
 #include <QProcess>
@@ -10,6 +11,7 @@
 #include <QTest>
 #include <QTimer>
 #include <cstdio>
+#include <algorithm>
 #include <memory>
 #include <vector>
 #include <atomic>
@@ -132,7 +134,11 @@ TEST(SingleInstance, OfCopiesStartedTogetherExactlyOneRuns) {
     if (ChildRole() == "claim") {
         std::printf("claim: %s\n", ClaimInstance() ? "claimed" : "refused");
         std::fflush(stdout);
-        if (ClaimedInstanceServer()) QTest::qWait(3000);
+        // The claimer holds the name until the parent has heard every other
+        // copy (its input closes), however slowly the copies start.
+        if (ClaimedInstanceServer())
+            while (std::fgetc(stdin) != EOF) {
+            }
         ReleaseInstance();
         return;
     }
@@ -145,9 +151,19 @@ TEST(SingleInstance, OfCopiesStartedTogetherExactlyOneRuns) {
             copies.push_back(std::make_unique<QProcess>());
             StartChild(*copies.back(), self, "claim", tmp.path());
         }
+        // Three copies end by themselves; then the claimer is let go.
+        QElapsedTimer waited;
+        waited.start();
+        auto ended = [&] {
+            return std::count_if(copies.begin(), copies.end(),
+                                 [](auto& c) { return c->state() == QProcess::NotRunning; });
+        };
+        while (ended() < 3 && waited.elapsed() < 60000)
+            for (auto& c : copies) c->waitForFinished(20);
+        for (auto& c : copies) c->closeWriteChannel();
         int claimed = 0, refused = 0;
         for (auto& c : copies) {
-            ASSERT_TRUE(c->waitForFinished(60000));
+            ASSERT_TRUE(c->state() == QProcess::NotRunning || c->waitForFinished(60000));
             const QByteArray out = c->readAll();
             claimed += out.count("claim: claimed");
             refused += out.count("claim: refused");
@@ -167,8 +183,16 @@ TEST(SingleInstance, OfCopiesStartedTogetherExactlyOneRuns) {
     ASSERT_TRUE(QFileInfo::exists(tmp.filePath("myname")));
     QProcess next;
     StartChild(next, self, "claim", tmp.path());
-    ASSERT_TRUE(next.waitForFinished(60000));
-    EXPECT_TRUE(next.readAll().contains("claim: claimed"));
+    QByteArray said;
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        next.waitForReadyRead(20);
+        said += next.readAll();
+        return said.contains("claim: ") || next.state() == QProcess::NotRunning;
+    }, 60000));
+    next.closeWriteChannel();
+    ASSERT_TRUE(next.state() == QProcess::NotRunning || next.waitForFinished(60000));
+    said += next.readAll();
+    EXPECT_TRUE(said.contains("claim: claimed"));
 }
 
 // What the desktop shows as a message box's title is its caption alone:
