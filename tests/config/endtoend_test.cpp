@@ -43,6 +43,13 @@ protected:
         }
     }
     int Rows(const QString& sql) { return Column(sql).value(0).toInt(); }
+    // The Websites button of a stored name (null when there is none).
+    platform::TmxOutlookButton* Button(const QString& storedName) {
+        platform::TmxOutlookHeader* h = w->mxOutlookBar1->Header(Tfrmmain::kWebsitesHeader);
+        for (int i = 0; i < h->ButtonCount(); ++i)
+            if (h->Button(i)->Name() == storedName) return h->Button(i);
+        return nullptr;
+    }
 
     mymath::Settings saved_;
     testsupport::LoopbackServer server_;
@@ -58,6 +65,8 @@ TEST_F(SiteRoadTest, AddedFromTheAddressBoxCrawledCountedAndDeleted) {
     EXPECT_EQ(Column("select REQUESTURL from REQUESTURL"), QStringList{page});
     EXPECT_EQ(w->AddUrlBusy, "no");
     EXPECT_TRUE(messages.empty());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Button("marl127") != nullptr; }, kEnough));
+    EXPECT_TRUE(Button("marl127")->Caption().endsWith("new0"));
 
     // The crawler stores the page's links and hands the count over.
     w->Timer1Timer();
@@ -66,6 +75,9 @@ TEST_F(SiteRoadTest, AddedFromTheAddressBoxCrawledCountedAndDeleted) {
         [&] { return Column("select UPDATASUM from UPDATA_AMOUNT_TABLE where FORMWEB = 'marl127'") == QStringList{"2"}; },
         kEnough));
     EXPECT_EQ(Column("select NEWSTITLE from marl127 order by NEWSID"), (QStringList{"First story", "Second story"}));
+    // The count shows on the site's button.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Button("marl127")->Caption().endsWith("new2"); }, kEnough))
+        << qPrintable(Button("marl127")->Caption());
     StopWorkers();
 
     // A second site from the dialog, so that the first may be deleted.
@@ -86,6 +98,14 @@ TEST_F(SiteRoadTest, AddedFromTheAddressBoxCrawledCountedAndDeleted) {
     EXPECT_EQ(Rows("select count(*) from UPDATA_AMOUNT_TABLE"), 0);
     EXPECT_EQ(Column("select DELETE_WEB_NAME from DELETE_WEB"), QStringList{"marl127"});
     EXPECT_EQ(Rows("select count(*) from marl127"), 2);  // until the next activation
+    EXPECT_EQ(Button("marl127"), nullptr);
+    EXPECT_NE(Button("marlother"), nullptr);
+
+    // The next activation drops the deleted site's table.
+    w->FormActivate();
+    EXPECT_EQ(Rows("select count(*) from RDB$RELATIONS where RDB$RELATION_NAME = 'MARL127'"), 0);
+    EXPECT_EQ(Rows("select count(*) from DELETE_WEB"), 0);
+    EXPECT_EQ(Rows("select count(*) from RDB$RELATIONS where RDB$RELATION_NAME = 'MARLOTHER'"), 1);
     EXPECT_TRUE(messages.empty());
 }
 
