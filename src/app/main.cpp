@@ -9,6 +9,9 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include "config/AdAder.h"
+#include "config/addedit.h"
+#include "config/keywords.h"
 #include "data/dataM.h"
 #include "platform/db/connection.h"
 #include "platform/qt/controls.h"
@@ -62,8 +65,12 @@ int main(int argc, char** argv) {
     SetApplicationTitle();
 
     auto* main = new Tfrmmain();
+    frmaddedit1 = new Tfrmaddedit1();
     TfrmDataM dataModule;
     frmDataM = &dataModule;
+    addnewcate = new Taddnewcate();
+    detecate = new Tdetecate();
+    frmAdAder = new TfrmAdAder();
     CloseOnSignals(main->F_Sec);
 
     const int rc = app.exec();
