@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include "support/printing.h"
+
 #include <random>
 #include <vector>
 
@@ -43,6 +45,7 @@ struct L {
 
 struct PageCase {
     const char* name;
+    friend void PrintTo(const PageCase& c, std::ostream* os) { *os << c.name; }
     QString page;
     std::vector<L> links;
     QString base = kBase;
@@ -125,7 +128,7 @@ INSTANTIATE_TEST_SUITE_P(
         PageCase{"BlanksAroundUnquotedLink", "<a href=\r\n\f x.htm\n>T</a>", {{kDir + "x.htm", "T"}}},
         PageCase{"NoCloseAtAll", "<a href=\"x.htm\">T", {}},
         PageCase{"EmptyPage", "", {}}),
-    [](const ::testing::TestParamInfo<PageCase>& info) { return std::string(info.param.name); });
+    testsupport::CaseName());
 
 TEST(ParseLimits, LongTitleAndUrlAreCutToTheColumns) {
     const QString longTitle(5000, u'x');
@@ -370,6 +373,7 @@ TEST(ParseSteps, ExtractLinksRunsOverTheWholeAnchorList) {
 
 struct DecodeCase {
     const char* name;
+    friend void PrintTo(const DecodeCase& c, std::ostream* os) { *os << c.name; }
     QByteArray body;
     QString contentType;
     QString text;
@@ -405,6 +409,6 @@ INSTANTIATE_TEST_SUITE_P(
         DecodeCase{"TruncatedUtf8IsWindows1252", "ab\xc3", "", QString::fromUtf8("abÃ")},
         DecodeCase{"Latin1LabelReadAsWindows1252", "\x80", "text/html; charset=ISO-8859-1", QString::fromUtf8("€")},
         DecodeCase{"Empty", "", "", ""}),
-    [](const ::testing::TestParamInfo<DecodeCase>& info) { return std::string(info.param.name); });
+    testsupport::CaseName());
 
 }  // namespace
