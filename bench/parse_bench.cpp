@@ -62,3 +62,38 @@ void BM_DecodeAndParsePage(benchmark::State& state) {
 BENCHMARK(BM_DecodeAndParsePage)->Unit(benchmark::kMillisecond);
 
 }  // namespace
+
+// The crawler's whole parse step (decode, then parse) on a 15 MB page of
+// 500,000 short anchors, most of them relative links.
+QByteArray ManyAnchorsPage(int kMany = 500'000) {
+    QByteArray page = "<html><body>\n";
+    page.reserve(qsizetype(kMany) * 31);
+    for (int i = 0; i < kMany; ++i) {
+        page += (i % 4 == 0 ? "<a href=\"http://o.example/" : "<a href=\"../i/");
+        page += QByteArray::number(i) + "\">News</a>\n";
+    }
+    page += "</body></html>\n";
+    return page;
+}
+
+void BM_ParseStepOfManyAnchors(benchmark::State& state) {
+    const QByteArray bytes = ManyAnchorsPage(int(state.range(0)));
+    for (auto _ : state) {
+        monitor::AnchorList anchors;
+        monitor::LinkList links;
+        monitor::ExtractAnchors(monitor::DecodePage(bytes, QStringLiteral("text/html; charset=utf-8")), kSite,
+                                anchors, links, {});
+        benchmark::DoNotOptimize(links.data());
+        if (links.size() != state.range(0)) state.SkipWithError("wrong link count");
+    }
+    state.SetBytesProcessed(state.iterations() * bytes.size());
+    state.counters["page_MB"] = double(bytes.size()) / 1e6;
+}
+BENCHMARK(BM_ParseStepOfManyAnchors)->Arg(50'000)->Arg(500'000)->Unit(benchmark::kMillisecond);
+
+// The charset of a Content-Type header of a megabyte of blanks.
+void BM_CharsetOfMegabyteHeader(benchmark::State& state) {
+    const QString header = QStringLiteral("text/html; charset=") + QString(1 << 20, QChar(' ')) + QStringLiteral(";");
+    for (auto _ : state) benchmark::DoNotOptimize(monitor::DecodePage("x", header));
+}
+BENCHMARK(BM_CharsetOfMegabyteHeader)->Unit(benchmark::kMillisecond);

@@ -4,6 +4,7 @@
 #include "platform/regexpr.h"
 
 #include <QStringDecoder>
+#include <QVarLengthArray>
 
 namespace monitor {
 
@@ -54,7 +55,7 @@ qsizetype LastHrefAssignment(QStringView t, qsizetype from, qsizetype end) {
 }  // namespace
 
 ParseSite::ParseSite(const QString& monitoredUrl, const QString& storedName)
-    : url(monitoredUrl), storedName(storedName), base(monitoredUrl, QUrl::TolerantMode) {}
+    : url(monitoredUrl), storedName(storedName), resolver(monitoredUrl) {}
 
 // What kAnchorPattern matches, worked out: "<a" and a space; then, before
 // the first ">" after it (the tag's end), an "href" that follows the space
@@ -145,9 +146,22 @@ TextSpan FindLink(QStringView a) {
     return {};
 }
 
+// One walk over the anchor, looking at each place for the word that may
+// begin there.
 bool KeepAnchor(QStringView anchor) {
-    return Find(anchor, u"javascript") < 0 && Find(anchor, u"<img") < 0 && Find(anchor, u"onclick") < 0 &&
-           Find(anchor, u"mms") < 0;
+    const qsizetype n = anchor.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        QStringView word;
+        switch (anchor[i].unicode()) {
+        case u'j': word = u"javascript"; break;
+        case u'<': word = u"<img"; break;
+        case u'o': word = u"onclick"; break;
+        case u'm': word = u"mms"; break;
+        default: continue;
+        }
+        if (n - i >= word.size() && anchor.sliced(i, word.size()) == word) return false;
+    }
+    return true;
 }
 
 void ExtractAnchors(const QString& page, const ParseSite& site, AnchorList& anchors, LinkList& links,
@@ -157,7 +171,7 @@ void ExtractAnchors(const QString& page, const ParseSite& site, AnchorList& anch
         bool any = false;
         for (TextSpan m = FindAnchor(page, 0); m.found(); m = FindAnchor(page, m.pos + m.len)) {
             any = true;
-            FilterAnchor(page.mid(m.pos, m.len), anchors, report);
+            FilterAnchor(QStringView(page).sliced(m.pos, m.len), anchors, report);
         }
         if (any) ExtractLinks(anchors, site, links, report);
     } catch (...) {
@@ -165,9 +179,9 @@ void ExtractAnchors(const QString& page, const ParseSite& site, AnchorList& anch
     }
 }
 
-void FilterAnchor(const QString& anchor, AnchorList& anchors, const Reporter& report) {
+void FilterAnchor(QStringView anchor, AnchorList& anchors, const Reporter& report) {
     try {
-        if (KeepAnchor(anchor)) anchors.append(anchor);
+        if (KeepAnchor(anchor)) anchors.append(anchor.toString());
     } catch (...) {
         Report(report, kFilterAnchorError);
     }
@@ -175,11 +189,12 @@ void FilterAnchor(const QString& anchor, AnchorList& anchors, const Reporter& re
 
 void ExtractLinks(const AnchorList& anchors, const ParseSite& site, LinkList& links, const Reporter& report) {
     try {
+        links.reserve(links.size() + anchors.size());
         for (const QString& anchor : anchors) {
             const TextSpan m = FindLink(anchor);
             if (!m.found()) continue;
             const QString title = GetAnchorTitle(anchor);
-            ResolveLink(anchor.mid(m.pos + 5, m.len - 5), title, site, links, report);
+            ResolveLink(QStringView(anchor).sliced(m.pos + 5, m.len - 5), title, site, links, report);
         }
     } catch (...) {
         Report(report, kExtractLinksError);
@@ -198,47 +213,56 @@ TextSpan FindTitle(QStringView anchor) {
     return {open, close + 1 - open};
 }
 
-QString GetAnchorTitle(const QString& anchor) {
-    QString text = anchor;
-    if (text.contains(QLatin1StringView("<b>"))) {
-        text.remove(QLatin1StringView("<b>"));
-        text.remove(QLatin1StringView("</b>"));
+QString GetAnchorTitle(QStringView anchor) {
+    QString stripped;
+    QStringView text = anchor;
+    if (Find(anchor, u"<b>") >= 0) {
+        stripped = anchor.toString();
+        stripped.remove(QLatin1StringView("<b>"));
+        stripped.remove(QLatin1StringView("</b>"));
+        text = stripped;
     }
     const TextSpan m = FindTitle(text);
-    const QString title = m.found() ? text.mid(m.pos + 1, m.len - 2) : QString();
-    return title.isEmpty() ? QString::fromLatin1(kBlankTitle) : title;
+    if (!m.found() || m.len <= 2) return QString::fromLatin1(kBlankTitle);
+    return text.sliced(m.pos + 1, m.len - 2).toString();
 }
 
-QString CleanLinkText(QString text) {
-    if (text.contains(u'"')) {
-        text.remove(u'"');
-    } else if (text.contains(u'\'')) {
-        text.remove(u'\'');
+namespace {
+
+// CleanLinkText into a buffer on the stack: most links are short, and a
+// page may hold half a million of them.
+using LinkBuffer = QVarLengthArray<char16_t, 256>;
+
+QStringView CleanInto(QStringView text, LinkBuffer& out) {
+    // Which quote goes is decided over the whole text; then the text is cut
+    // at its first ">", which the removals do not move past anything.
+    const char16_t quote = text.contains(u'"') ? u'"' : (text.contains(u'\'') ? u'\'' : u' ');
+    if (const qsizetype gt = text.indexOf(u'>'); gt >= 0) text = text.first(gt);
+    out.clear();
+    for (QChar c : text) {
+        if (c != quote && c != u' ') out.append(c.unicode());
     }
-    text.remove(u' ');
-    if (const qsizetype gt = text.indexOf(u'>'); gt >= 0) text.truncate(gt);
     // Tabs and line breaks around the link are layout, as browsers read it.
     qsizetype begin = 0;
-    qsizetype end = text.size();
-    while (begin < end && IsSpace(text[begin])) ++begin;
-    while (end > begin && IsSpace(text[end - 1])) --end;
-    return text.sliced(begin, end - begin);
+    qsizetype end = out.size();
+    while (begin < end && IsSpace(out[begin])) ++begin;
+    while (end > begin && IsSpace(out[end - 1])) --end;
+    return QStringView(out.constData() + begin, end - begin);
 }
 
-QString ResolveUrl(const QUrl& base, const QString& cleanedLink) {
-    // An empty reference is the base itself.
-    const QUrl ref(cleanedLink, QUrl::TolerantMode);
-    if (!ref.isValid() && !cleanedLink.isEmpty()) return cleanedLink;
-    const QUrl absolute = base.resolved(ref);
-    if (!absolute.isValid()) return cleanedLink;
-    return absolute.toString(QUrl::FullyEncoded);
+}  // namespace
+
+QString CleanLinkText(QStringView text) {
+    LinkBuffer buffer;
+    return CleanInto(text, buffer).toString();
 }
 
-void ResolveLink(const QString& linkText, const QString& title, const ParseSite& site, LinkList& links,
+void ResolveLink(QStringView linkText, const QString& title, const ParseSite& site, LinkList& links,
                  const Reporter& report) {
     try {
         if (linkText.isEmpty()) return;
-        const QString url = ResolveUrl(site.base, CleanLinkText(linkText));
+        LinkBuffer buffer;
+        const QString url = site.resolver.Resolve(CleanInto(linkText, buffer));
         links.append(PageLink{CutToColumn(url), site.storedName, CutToColumn(title)});
     } catch (...) {
         Report(report, kResolveLinkError);

@@ -15,6 +15,8 @@
 #include <QUrl>
 #include <functional>
 
+#include "monitor/linkurl.h"
+
 namespace monitor {
 
 // The patterns, exactly as the regex engine (platform::RegExpr) reads them.
@@ -49,6 +51,11 @@ struct PageLink {
     friend bool operator==(const PageLink&, const PageLink&) = default;
 };
 
+// Moved in memory as a block when the list grows.
+}  // namespace monitor
+Q_DECLARE_TYPEINFO(monitor::PageLink, Q_RELOCATABLE_TYPE);
+namespace monitor {
+
 using AnchorList = QStringList;    // the kept anchor elements of a page
 using LinkList = QList<PageLink>;  // the links of a page, in page order
 
@@ -58,7 +65,7 @@ struct ParseSite {
     ParseSite(const QString& monitoredUrl, const QString& storedName);
     QString url;
     QString storedName;
-    QUrl base;  // `url` parsed once for all links of the page
+    LinkResolver resolver;  // `url` read once for all links of the page
 };
 
 // Where a match lies in the text searched; pos -1 when there is none.
@@ -76,7 +83,7 @@ void ExtractAnchors(const QString& page, const ParseSite& site, AnchorList& anch
 
 // Drops an anchor holding "javascript", "<img", "onclick" or "mms" (case
 // as written, anywhere in the element); appends any other to `anchors`.
-void FilterAnchor(const QString& anchor, AnchorList& anchors, const Reporter& report);
+void FilterAnchor(QStringView anchor, AnchorList& anchors, const Reporter& report);
 bool KeepAnchor(QStringView anchor);
 
 // One link per anchor that matches the link pattern, in order.
@@ -84,20 +91,16 @@ void ExtractLinks(const AnchorList& anchors, const ParseSite& site, LinkList& li
 
 // The text between the anchor's start tag and its next tag ("<b>" and
 // "</b>" taken out first when "<b>" occurs), untrimmed; "Blank" if empty.
-QString GetAnchorTitle(const QString& anchor);
+QString GetAnchorTitle(QStringView anchor);
 
 // Makes the link text (the link match after "href=") absolute and appends
 // it with the site's stored name and the title. An empty text adds nothing.
-void ResolveLink(const QString& linkText, const QString& title, const ParseSite& site, LinkList& links,
+void ResolveLink(QStringView linkText, const QString& title, const ParseSite& site, LinkList& links,
                  const Reporter& report);
 
 // The quote and space removal and the cut at the first ">" of a link text,
 // then the tabs, line breaks and form feeds around it taken off.
-QString CleanLinkText(QString linkText);
-// A cleaned link text made absolute against `base` (RFC 3986; scheme, host
-// and port of the base are kept). A text that is no URL at all is kept as
-// it stands.
-QString ResolveUrl(const QUrl& base, const QString& cleanedLink);
+QString CleanLinkText(QStringView linkText);
 
 // The next match of the anchor pattern at or after `from`.
 TextSpan FindAnchor(QStringView page, qsizetype from);

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "support/printing.h"
+
 #include <QDir>
 #include <QProcess>
 

@@ -7,6 +7,8 @@
 #include <atomic>
 #include <chrono>
 #include <gtest/gtest.h>
+
+#include "support/printing.h"
 #include <map>
 #include <mutex>
 #include <thread>
@@ -253,6 +255,7 @@ TEST_F(CycleTest, APassThatVisitsNothingWaitsBeforeTheNext) {
 // waits the idle pause rather than running the next at once.
 struct IdleCase {
     const char* name;
+    friend void PrintTo(const IdleCase& c, std::ostream* os) { *os << c.name; }
     const char* storedName;
     bool table;         // the site's news table exists
     bool storedRow;     // ... and holds a row
@@ -281,7 +284,7 @@ INSTANTIATE_TEST_SUITE_P(
                       IdleCase{"MissingTable", "marlgone", false, false, "<a href=\"/1\">1</a>"},
                       IdleCase{"FirstVisitWithoutLinks", "marlempty", true, false, "<p>no links</p>"},
                       IdleCase{"StoredSiteWithoutLinks", "marlstale", true, true, "<p>no links</p>"}),
-    [](const ::testing::TestParamInfo<IdleCase>& i) { return std::string(i.param.name); });
+    testsupport::CaseName());
 
 // A site whose links were compared lets the next pass follow at once.
 TEST_F(CycleTest, APassThatComparedLinksIsFollowedAtOnce) {

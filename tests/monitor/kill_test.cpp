@@ -8,6 +8,8 @@
 #include <QProcess>
 #include <chrono>
 #include <gtest/gtest.h>
+
+#include "support/printing.h"
 #include <iostream>
 #include <random>
 #include <thread>

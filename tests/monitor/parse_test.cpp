@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include "support/printing.h"
+
 #include <random>
 #include <vector>
 
@@ -43,6 +45,7 @@ struct L {
 
 struct PageCase {
     const char* name;
+    friend void PrintTo(const PageCase& c, std::ostream* os) { *os << c.name; }
     QString page;
     std::vector<L> links;
     QString base = kBase;
@@ -125,7 +128,7 @@ INSTANTIATE_TEST_SUITE_P(
         PageCase{"BlanksAroundUnquotedLink", "<a href=\r\n\f x.htm\n>T</a>", {{kDir + "x.htm", "T"}}},
         PageCase{"NoCloseAtAll", "<a href=\"x.htm\">T", {}},
         PageCase{"EmptyPage", "", {}}),
-    [](const ::testing::TestParamInfo<PageCase>& info) { return std::string(info.param.name); });
+    testsupport::CaseName());
 
 TEST(ParseLimits, LongTitleAndUrlAreCutToTheColumns) {
     const QString longTitle(5000, u'x');
@@ -264,6 +267,36 @@ TEST(ParseHostile, MegabyteOfBlanksInTheCharsetHeader) {
     EXPECT_EQ(monitor::DecodePage("caf\xc3\xa9", "text/html; charset=" + blanks + ";"), QString::fromUtf8("café"));
 }
 
+// The resolver's own way gives what QUrl gives, for links made of the
+// pieces that matter to resolution, against several kinds of base.
+TEST(LinkResolver, GivesWhatQUrlGives) {
+    const QStringList bases = {kBase, "http://h.example", "http://h.example/", "https://h.example:8080/a/list.php?page=1",
+                               "http://H.Example/A/b", "http://h.example/a/b/c/", "http://u:p@h.example/a/",
+                               "http://h.example/%7Ea/b%20c/d", "ftp://h.example/a/", "http://h.example/a?x#f"};
+    const QStringList pieces = {"/",  "./", "../", ".", "..", "a", "B", "x.htm", "?", "#", "=", "&", ":", "@",
+                                "http://", "https://", "o.example", "O.example", ":80", ":080", "//", "%41",
+                                "%", " ", "'", "(", "~", "-", "_", "+", "\u00e9", "[", "xn--p", "mailto:", ";", "!"};
+    std::mt19937 rng(20260416);
+    std::uniform_int_distribution<int> count(0, 8), piece(0, int(pieces.size()) - 1);
+    int itself = 0;
+    for (const QString& b : bases) {
+        const monitor::LinkResolver resolver(b);
+        const QUrl base(b, QUrl::TolerantMode);
+        for (int i = 0; i < 20000; ++i) {
+            QString link;
+            for (int k = count(rng); k > 0; --k) link += pieces[piece(rng)];
+            if (resolver.ResolvesItself(link)) ++itself;
+            ASSERT_EQ(resolver.Resolve(link), monitor::ResolveUrl(base, link)) << b.toStdString() << " + " << link.toStdString();
+        }
+    }
+    EXPECT_GT(itself, 20000);  // the quick way is taken for many of them
+    for (const char* b : {kBase, "http://news.example.com/index/list.htm"}) {
+        const monitor::LinkResolver plain(QString::fromLatin1(b));
+        for (const char* link : {"x.htm", "../i/1", "/c.htm", "http://o.example/1", "?p=2", "a/./b/../c#top"})
+            EXPECT_TRUE(plain.ResolvesItself(QString::fromLatin1(link))) << b << " + " << link;
+    }
+}
+
 // --- Hostile pages: each ends with the results the patterns define. ---
 
 TEST(ParseHostile, SixteenMegabytesOfUnclosedAnchors) {
@@ -321,7 +354,7 @@ TEST(ParseSteps, ResolveLinkIgnoresAnEmptyText) {
     monitor::ResolveLink(QString(), "T", monitor::ParseSite(kBase, kSite), links, {});
     EXPECT_TRUE(links.isEmpty());
     // A text that cleans down to nothing is the base itself.
-    monitor::ResolveLink("\"\">", "T", monitor::ParseSite(kBase, kSite), links, {});
+    monitor::ResolveLink(u"\"\">", "T", monitor::ParseSite(kBase, kSite), links, {});
     ASSERT_EQ(links.size(), 1);
     EXPECT_EQ(links[0].Url, kBase);
 }
@@ -340,6 +373,7 @@ TEST(ParseSteps, ExtractLinksRunsOverTheWholeAnchorList) {
 
 struct DecodeCase {
     const char* name;
+    friend void PrintTo(const DecodeCase& c, std::ostream* os) { *os << c.name; }
     QByteArray body;
     QString contentType;
     QString text;
@@ -375,6 +409,6 @@ INSTANTIATE_TEST_SUITE_P(
         DecodeCase{"TruncatedUtf8IsWindows1252", "ab\xc3", "", QString::fromUtf8("abÃ")},
         DecodeCase{"Latin1LabelReadAsWindows1252", "\x80", "text/html; charset=ISO-8859-1", QString::fromUtf8("€")},
         DecodeCase{"Empty", "", "", ""}),
-    [](const ::testing::TestParamInfo<DecodeCase>& info) { return std::string(info.param.name); });
+    testsupport::CaseName());
 
 }  // namespace

@@ -7,6 +7,8 @@
 #include <QRegularExpression>
 #include <gtest/gtest.h>
 
+#include "support/printing.h"
+
 #include "data/schema.h"
 #include "monitor/ThreeUnit2.h"
 #include "monitor/webman.h"

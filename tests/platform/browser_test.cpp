@@ -10,6 +10,8 @@
 #include <QWidget>
 #include <gtest/gtest.h>
 
+#include "support/printing.h"
+
 #include <memory>
 #include <thread>
 

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "support/printing.h"
+
 #include "platform/db/connection.h"
 #include "support/fixtures.h"
 
@@ -162,6 +164,7 @@ TEST(ConnectionString, HostAndPort) {
 // wrapped, whatever its size.
 struct LongTextCase {
     const char* name;
+    friend void PrintTo(const LongTextCase& c, std::ostream* os) { *os << c.name; }
     const char* column;  // the column's type
     int bytes;           // the text's length (ASCII, so bytes = characters)
     bool stored;
@@ -193,7 +196,7 @@ INSTANTIATE_TEST_SUITE_P(
                       LongTextCase{"EngineLimit", "VarChar(32765) character set none", 32765, true},
                       LongTextCase{"BeyondEngineLimit", "VarChar(32765) character set none", 32766, false},
                       LongTextCase{"FarBeyond", "VarChar(32765) character set none", 65536 + 10, false}),
-    [](const ::testing::TestParamInfo<LongTextCase>& i) { return std::string(i.param.name); });
+    testsupport::CaseName());
 
 TEST_F(DbTest, AComparisonWithAnOverlongTextNeverMatchesACutText) {
     Exec("create table L (V VarChar(2000))");

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include "support/printing.h"
+
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>

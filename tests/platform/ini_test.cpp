@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "support/printing.h"
+
 #include "platform/ini.h"
 #include "support/fixtures.h"
 

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include "support/printing.h"
+
 #include <QStringList>
 
 using platform::RegExpr;
@@ -13,6 +15,7 @@ namespace {
 
 struct FirstMatchCase {
     const char* name;
+    friend void PrintTo(const FirstMatchCase& c, std::ostream* os) { *os << c.name; }
     QString pattern;
     QString input;
     qsizetype pos;  // -1: no match
@@ -63,7 +66,7 @@ INSTANTIATE_TEST_SUITE_P(
         FirstMatchCase{"QuotedTextKeepsBackslashS", "\\Q\\s\\E", " \\s", 1, "\\s"},
         FirstMatchCase{"PosixNameInClass", "[[:digit:]\\s]+", "a1 2b", 1, "1 2"},
         FirstMatchCase{"SpecQuotePair", "[\"']?x", "'x", 0, "'x"}),
-    [](const ::testing::TestParamInfo<FirstMatchCase>& info) { return std::string(info.param.name); });
+    testsupport::CaseName());
 
 TEST(RegExpr, ExecNextWalksMatchesWithoutOverlap) {
     RegExpr re("\\d+");

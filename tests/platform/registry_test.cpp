@@ -5,6 +5,8 @@
 #include <QFile>
 #include <gtest/gtest.h>
 
+#include "support/printing.h"
+
 #include "platform/ini.h"
 #include "platform/registry.h"
 #include "support/fixtures.h"

@@ -7,6 +7,8 @@
 #include <QTest>
 #include <QThread>
 #include <gtest/gtest.h>
+
+#include "support/printing.h"
 #include <sys/resource.h>
 #include <unistd.h>
 

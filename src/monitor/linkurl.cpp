@@ -1,0 +1,192 @@
+#include "monitor/linkurl.h"
+
+#include <QVarLengthArray>
+
+namespace monitor {
+
+namespace {
+
+inline bool IsAlnum(char16_t c) { return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9'); }
+
+// Characters that QUrl leaves as they stand in a path, a query or a
+// fragment when it writes the fully encoded form.
+inline bool IsPlain(char16_t c) {
+    if (IsAlnum(c)) return true;
+    switch (c) {
+    case u'-': case u'.': case u'_': case u'~': case u'/': case u'!': case u'$': case u'&':
+    case u'(': case u')': case u'*': case u'+': case u',': case u';': case u'=': case u':':
+    case u'@':
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool HasDotSegment(QStringView path) {
+    return path == u"." || path == u".." || path.startsWith(u"./") || path.startsWith(u"../") ||
+           path.contains(u"/./") || path.contains(u"/../") || path.endsWith(u"/.") || path.endsWith(u"/..");
+}
+
+// RFC 3986, 5.2.4: `path` without its dot segments, appended to `out`.
+void AppendWithoutDots(QStringView path, QString& out) {
+    // Most paths have no dot segment at all.
+    if (!HasDotSegment(path)) {
+        out += path;
+        return;
+    }
+    const qsizetype root = out.size();  // what stood before stays
+    QStringView in = path;
+    auto dropLastSegment = [&] {
+        const qsizetype slash = out.lastIndexOf(u'/');
+        out.truncate(slash < root ? root : slash);
+    };
+    while (!in.isEmpty()) {
+        if (in.startsWith(u"../")) {
+            in = in.sliced(3);
+        } else if (in.startsWith(u"./")) {
+            in = in.sliced(2);
+        } else if (in.startsWith(u"/./")) {
+            in = in.sliced(2);
+        } else if (in == u"/.") {
+            in = u"/";
+        } else if (in.startsWith(u"/../")) {
+            in = in.sliced(3);
+            dropLastSegment();
+        } else if (in == u"/..") {
+            in = u"/";
+            dropLastSegment();
+        } else if (in == u"." || in == u"..") {
+            in = {};
+        } else {
+            const qsizetype next = in.indexOf(u'/', 1);
+            const qsizetype len = next < 0 ? in.size() : next;
+            out += in.first(len);
+            in = in.sliced(len);
+        }
+    }
+}
+
+// A host written in lower case, labels of letters, digits and "-" apart
+// from punycode, an optional port without leading zeros: QUrl writes such an
+// authority back unchanged.
+bool IsPlainAuthority(QStringView a) {
+    qsizetype colon = a.indexOf(u':');
+    const QStringView host = colon < 0 ? a : a.first(colon);
+    if (host.isEmpty() || host.contains(u"xn--")) return false;
+    qsizetype label = 0;
+    for (qsizetype i = 0; i <= host.size(); ++i) {
+        if (i == host.size() || host[i] == u'.') {
+            if (label == 0) return false;
+            label = 0;
+            continue;
+        }
+        const char16_t c = host[i].unicode();
+        if (!((c >= u'a' && c <= u'z') || (c >= u'0' && c <= u'9') || c == u'-')) return false;
+        ++label;
+    }
+    if (colon < 0) return true;
+    const QStringView port = a.sliced(colon + 1);
+    if (port.isEmpty() || port.size() > 5 || port[0] == u'0') return false;
+    int value = 0;
+    for (QChar c : port) {
+        if (c < u'0' || c > u'9') return false;
+        value = value * 10 + (c.unicode() - u'0');
+    }
+    return value <= 65535;
+}
+
+}  // namespace
+
+QString ResolveUrl(const QUrl& base, const QString& cleanedLink) {
+    // An empty reference is the base itself.
+    const QUrl ref(cleanedLink, QUrl::TolerantMode);
+    if (!ref.isValid() && !cleanedLink.isEmpty()) return cleanedLink;
+    const QUrl absolute = base.resolved(ref);
+    if (!absolute.isValid()) return cleanedLink;
+    return absolute.toString(QUrl::FullyEncoded);
+}
+
+LinkResolver::LinkResolver(const QString& baseUrl) : base_(baseUrl, QUrl::TolerantMode) {
+    const QString scheme = base_.scheme();
+    plainBase_ = base_.isValid() && (scheme == u"http" || scheme == u"https") && base_.userInfo().isEmpty() &&
+                 !base_.host().isEmpty() && !base_.hasFragment();
+    if (!plainBase_) return;
+    origin_ = scheme + QStringLiteral("://") + base_.authority(QUrl::FullyEncoded);
+    path_ = base_.path(QUrl::FullyEncoded);
+    if (base_.hasQuery()) query_ = QLatin1Char('?') + base_.query(QUrl::FullyEncoded);
+    // The quick way writes the base's parts back as it read them.
+    plainBase_ = origin_ + path_ + query_ == base_.toString(QUrl::FullyEncoded) &&
+                 IsPlainAuthority(base_.authority(QUrl::FullyEncoded));
+}
+
+bool LinkResolver::Fast(QStringView link, QString& out) const {
+    if (!plainBase_ || link.isEmpty()) return false;
+    // Every character plain, at most one "#" and it ending the query part.
+    qsizetype query = -1, fragment = -1, firstDelim = -1;
+    for (qsizetype i = 0; i < link.size(); ++i) {
+        const char16_t c = link[i].unicode();
+        if (c == u'#') {
+            if (fragment >= 0) return false;
+            fragment = i;
+        } else if (c == u'?') {
+            if (query < 0 && fragment < 0) query = i;
+        } else if (!IsPlain(c)) {
+            return false;
+        }
+        if (firstDelim < 0 && (c == u'/' || c == u'?' || c == u'#')) firstDelim = i;
+    }
+    if (fragment == 0 || link.startsWith(u"//")) return false;
+    const qsizetype pathEnd = query >= 0 ? query : (fragment >= 0 ? fragment : link.size());
+    const QStringView tail = link.sliced(pathEnd);  // query and fragment, as written
+
+    const qsizetype colon = link.indexOf(u':');
+    if (colon >= 0 && (firstDelim < 0 || colon < firstDelim)) {
+        // A scheme: only plain http(s) addresses go the quick way.
+        qsizetype start;
+        if (link.startsWith(u"http://")) start = 7;
+        else if (link.startsWith(u"https://")) start = 8;
+        else return false;
+        qsizetype authEnd = start;
+        while (authEnd < pathEnd && link[authEnd] != u'/') ++authEnd;
+        if (!IsPlainAuthority(link.sliced(start, authEnd - start))) return false;
+        out.reserve(link.size());
+        out += link.first(authEnd);
+        AppendWithoutDots(link.sliced(authEnd, pathEnd - authEnd), out);
+        out += tail;
+        return true;
+    }
+
+    const QStringView path = link.first(pathEnd);
+    if (path.isEmpty() && query < 0) return false;
+    out.reserve(origin_.size() + path_.size() + link.size());
+    out += origin_;
+    if (path.isEmpty()) {
+        // Only a query (and fragment): the base's path with the link's query.
+        out += path_;
+    } else if (path.startsWith(u'/')) {
+        AppendWithoutDots(path, out);
+    } else {
+        // The base's directory (the root when its path is empty), then the
+        // link; dot segments are taken out of the two joined.
+        QVarLengthArray<char16_t, 512> joined;
+        const QStringView dir = path_.isEmpty() ? QStringView(u"/") : QStringView(path_).first(path_.lastIndexOf(u'/') + 1);
+        joined.append(dir.utf16(), dir.size());
+        joined.append(path.utf16(), path.size());
+        AppendWithoutDots(QStringView(joined.constData(), joined.size()), out);
+    }
+    out += tail;
+    return true;
+}
+
+QString LinkResolver::Resolve(QStringView link) const {
+    QString out;
+    if (Fast(link, out)) return out;
+    return ResolveUrl(base_, link.toString());
+}
+
+bool LinkResolver::ResolvesItself(QStringView link) const {
+    QString out;
+    return Fast(link, out);
+}
+
+}  // namespace monitor

@@ -1,0 +1,22 @@
+// Test output itself: texts and parameterised cases print readably.
+
+#include <gtest/gtest.h>
+
+#include "support/printing.h"
+
+namespace {
+
+struct SomeCase {
+    const char* name;
+    friend void PrintTo(const SomeCase& c, std::ostream* os) { *os << c.name; }
+    int value;
+};
+
+TEST(TestOutput, TextsAndCasesPrintReadably) {
+    EXPECT_EQ(::testing::PrintToString(QString::fromUtf8("Ünï \"q\"")), QString::fromUtf8("\"Ünï \"q\"\"").toStdString());
+    EXPECT_EQ(::testing::PrintToString(QStringList{"a", "b"}), "{\"a\", \"b\"}");
+    EXPECT_EQ(::testing::PrintToString(SomeCase{"ReadableName", 4}), "ReadableName");
+    EXPECT_EQ(testsupport::CaseName()(::testing::TestParamInfo<SomeCase>(SomeCase{"Named", 1}, 0)), "Named");
+}
+
+}  // namespace
