@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include "data/dataM.h"
+#include "history/U_History_Delete.h"
 #include "platform/db/connection.h"
 #include "platform/qt/controls.h"
 #include "platform/worker.h"
@@ -64,6 +65,8 @@ int main(int argc, char** argv) {
     auto* main = new Tfrmmain();
     TfrmDataM dataModule;
     frmDataM = &dataModule;
+    auto* historyManager = new TF_History_Delphi();
+    F_History_Delphi = historyManager;
     CloseOnSignals(main->F_Sec);
 
     const int rc = app.exec();
