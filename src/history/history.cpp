@@ -34,6 +34,17 @@ void InsertHistoryRow(const QString& title, const QString& site, const QString& 
     q.ExecSQL();
 }
 
+// The caption of the active tab page (the first page when none is active).
+QString ActiveCaption(const Tfrmmain& f) {
+    platform::TTabSheet* page = f.PageControl1->ActivePage() ? f.PageControl1->ActivePage() : f.PageControl1->Pages(0);
+    return page ? f.PageControl1->Caption(page) : QString();
+}
+
+// Side-bar buttons run the one side-bar click, as the message loop would.
+void BindClick(Tfrmmain* f, platform::TmxOutlookButton* button) {
+    button->OnClick = [f](platform::TmxOutlookButton* clicked) { f->RunGuarded([f, clicked] { f->ButtonClick(clicked); }); };
+}
+
 }  // namespace
 
 // ---- page snapshots -------------------------------------------------------------
@@ -48,8 +59,7 @@ void Tfrmmain::B_HClick() {
     // A day folder that cannot be made is reported; nothing else is done.
     const QString dayFolder = history::EnsureDayFolder(history::SnapshotRoot(), day);
     const QString site = history::SiteWord(CB_Url->currentText());
-    platform::TTabSheet* page = PageControl1->ActivePage() ? PageControl1->ActivePage() : PageControl1->Pages(0);
-    const QString caption = page ? PageControl1->Caption(page) : QString();
+    const QString caption = ActiveCaption(*this);
     platform::TEmbeddedWB* b = CurrentBrowser();
     if (!b) return;
     // The engine hands the HTML over later; by then the window may be gone.
@@ -83,9 +93,7 @@ void Tfrmmain::FillSnapshotDates(const QString& folder) {
         platform::TmxOutlookButton* button = header->AddButton();
         button->SetCaption(name);
         button->SetImageIndex(0);
-        button->OnClick = [this](platform::TmxOutlookButton* clicked) {
-            RunGuarded([this, clicked] { ButtonClick(clicked); });
-        };
+        BindClick(this, button);
         button->SetPosition(0);
     }
 }
@@ -118,9 +126,7 @@ void Tfrmmain::FillFavorites(const QString& folder) {
         button->SetCaption(f.caption);
         button->SetHint(f.url);
         button->UserString = f.url;
-        button->OnClick = [this](platform::TmxOutlookButton* clicked) {
-            RunGuarded([this, clicked] { ButtonClick(clicked); });
-        };
+        BindClick(this, button);
     }
 }
 
@@ -138,8 +144,7 @@ void Tfrmmain::AndtoFavorites1Click() {
     if (!b) return;
     QString proposed = b->LocationName();
     if (proposed.contains(QLatin1String("http")) || proposed.contains(QLatin1String("HTTP"))) {
-        platform::TTabSheet* page = PageControl1->ActivePage() ? PageControl1->ActivePage() : PageControl1->Pages(0);
-        const QString caption = page ? PageControl1->Caption(page) : QString();
+        const QString caption = ActiveCaption(*this);
         proposed = caption.size() < 4 ? QString() : caption.left(caption.size() - 3);
     }
     const QString address = b->LocationURL();
