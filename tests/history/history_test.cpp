@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QTableWidget>
+#include <QTest>
 #include <QTreeWidget>
 #include <gtest/gtest.h>
 
@@ -128,6 +129,20 @@ TEST_F(HistoryTest, SavingFromARunTimeTabStoresItsCaption) {
     QFile f(Home("WebSnapshot/" + day + "/" + DayFiles(day).value(0)));
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     EXPECT_EQ(QString::fromUtf8(f.readAll().mid(3)), QString::fromUtf8("<body>Ünïcødé «quoted» 'x'</body>\r\n"));
+}
+
+TEST_F(HistoryTest, TheButtonBothMenusAndTheKeySave) {
+    const std::function<void()> entries[] = {
+        [this] { w->SB_History->click(); },
+        [this] { w->MenuEntry(w->PM_FIND, "Save to History")->trigger(); },
+        [this] { w->MenuEntry(w->PopupMenu9, "&Save to History")->trigger(); },
+        [this] { QTest::keyClick(w->CB_Url, Qt::Key_I, Qt::ControlModifier | Qt::AltModifier); },
+    };
+    int expected = 0;
+    for (const auto& entry : entries) {
+        entry();
+        EXPECT_EQ(Rows("DOWN_TIME").size(), ++expected);
+    }
 }
 
 TEST_F(HistoryTest, TwoSavesKeepTwoFilesAndTwoRows) {
