@@ -70,6 +70,20 @@ QImage Glyph(bool restore) {
     return img;
 }
 
+// The paging button of the news lists: an arrow to the next page or back.
+QImage PageArrow(bool forward) {
+    QImage img(16, 16, QImage::Format_RGB32);
+    img.fill(QColor(223, 232, 245));
+    QPainter p(&img);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(Qt::NoPen);
+    p.setBrush(QColor(44, 79, 134));
+    const QPointF next[] = {{5, 3}, {12, 8}, {5, 13}};
+    const QPointF back[] = {{11, 3}, {4, 8}, {11, 13}};
+    p.drawPolygon(forward ? next : back, 3);
+    return img;
+}
+
 QImage TrayIcon() {
     QImage img(32, 32, QImage::Format_ARGB32);
     img.fill(Qt::transparent);
@@ -162,6 +176,8 @@ int main(int argc, char** argv) {
     Save(Glyph(false), pic + QStringLiteral("Max.bmp"), "BMP");
     Save(Glyph(true), pic + QStringLiteral("Max_Min.bmp"), "BMP");
     Save(TrayIcon(), pic + QStringLiteral("normal.ico"), "ICO");
+    Save(PageArrow(true), pic + QStringLiteral("LV1.bmp"), "BMP");
+    Save(PageArrow(false), pic + QStringLiteral("LV.bmp"), "BMP");
     WriteBusyGif(home + QStringLiteral("/bar.gif"));
     std::printf("pictures written to %s\n", qPrintable(pic));
     return 0;

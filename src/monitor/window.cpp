@@ -1,5 +1,5 @@
 // The main window's side of the site monitor: the crawler's start, the
-// add-page button, the add-page worker's stop and the count hand-over.
+// add-page button and the add-page worker's stop.
 
 #include <QPushButton>
 #include <QTimer>
@@ -67,9 +67,4 @@ void Tfrmmain::StopAddPageThread() {
     if (!AddUrlThread) return;
     AddUrlThread->Suspend();
     AddUrlThread->Terminate();
-}
-
-void Tfrmmain::SetPendingNewCount(int count, const QString& site) {
-    PendingNewCount = count;
-    PendingNewSite = site;
 }

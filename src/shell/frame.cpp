@@ -181,7 +181,7 @@ void Tfrmmain::BuildControls() {
     Image3->OnClick = [this] { Image3Click(); };
     Panel9 = new QWidget(Panel1);
     ListView1 = new QTreeWidget(Panel9);
-    ListView1->setHeaderLabels({QStringLiteral("Title"), QStringLiteral("Time"), QStringLiteral("Website")});
+    ListView2 = new QTreeWidget(Panel9);
     Button2 = FlatButton(QStringLiteral("Next Page"), Panel9, QRect(572, 0, 80, 22));
     Splitter2 = new TSplitter(Qt::Horizontal, Panel1);
     Image2 = new TImagePanel(Splitter2);
@@ -218,6 +218,7 @@ void Tfrmmain::BuildControls() {
     Label2_Url = new QLabel(this);
     for (QLabel* l : {Label1a, Label3a, Label2_Url}) l->hide();
 
+    InstallNewsLists();
     LayoutPanel1();
 }
 
@@ -238,6 +239,7 @@ void Tfrmmain::LayoutPanel1() {
     if (Panel9->isVisibleTo(Panel1) || ListPanelState == QLatin1String("ok")) {
         Panel9->setGeometry(x, 0, w - x, ListPanelHeight);
         ListView1->setGeometry(0, 0, w - x, ListPanelHeight - 24);
+        ListView2->setGeometry(ListView1->geometry());
         Button2->move(Button2->x(), ListPanelHeight - 23);
         y = ListPanelHeight;
     }

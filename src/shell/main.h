@@ -13,6 +13,8 @@
 #include <array>
 #include <functional>
 #include <memory>
+#include <utility>
+#include <vector>
 
 #include "platform/browser.h"
 #include "platform/qt/controls.h"
@@ -21,7 +23,11 @@
 #include "platform/worker.h"
 
 class QLocalServer;
+class QTreeWidgetItem;
 class TF_Sec;
+namespace news {
+struct ListQuery;
+}
 
 // The window's class name, by which a second start finds the first.
 inline constexpr const char* kInstanceName = "myname";
@@ -186,6 +192,54 @@ public:
     void N16Click();  // "Modify Keyword..."
     void N1Click();   // "&URL Manage..."
     // -- news lists (more members of the news subsystem go here) --
+    // Appends a button to header `header` whose click runs ButtonClick.
+    platform::TmxOutlookButton* AddSideBarButton(int header);
+    // Writes the count caption on the Websites button named `site` (case
+    // counts); nothing changes when there is none.
+    void SetWebsiteNewCount(int count, const QString& site);
+    // Counts handed over by the crawler and not shown yet, one per site, in
+    // the order they came; Timer3's tick shows them all.
+    std::vector<std::pair<QString, int>> PendingNewCounts;
+    // "yes" while a website click deletes its site's count row.
+    QString CountResetBusy = QStringLiteral("no");
+    // The stored name of the site of the last clicked keyword.
+    QString SelectedKeywordSite;
+    // "true" while the lists show a Date list, "false" for a news list.
+    QString ListShowsHistory;
+    // Waits while `flag` reads "yes", letting the workers' steps run, for at
+    // most boundMs; returns whether the flag was cleared in time.
+    bool WaitWhileYes(const QString& flag, int boundMs);
+    static constexpr int kAddUrlWaitMs = 1000;
+    static constexpr int kCountResetWaitMs = 500;
+    // Brings the news-list panel to the front with ListView1 showing.
+    void ShowNewsLists();
+    // Kind 1 keyword (text: the keyword), 3 website (its stored name), 4 date
+    // (a day folder "mm-dd-yyyy").
+    void ShowNewsList(int kind, const QString& text);
+    // Fills the two lists from `query` with a new list filler; no error
+    // reaches the caller.
+    void RunListQuery(const news::ListQuery& query);
+    void Button2Click();  // paging between the two lists
+    QTreeWidget* ListView2 = nullptr;
+    // A list row: caption, sub-items 0 and 1 in the columns, sub-item 2 (the
+    // key the click finds the row by) in a hidden column.
+    static QTreeWidgetItem* MakeListRow(const QStringList& texts, bool ticked);
+    void AddListRow(QTreeWidget* list, const QStringList& texts, bool ticked);
+    // Row clicks of the two lists.
+    void ListView1Click();
+    void ListView2Click();
+    // Opens the NEWSURL of row `id` of `table` in a new tab; errors stay
+    // inside.
+    void OpenNewsItem(const QString& id, const QString& table);
+    // A new tab navigated to `url`, with page scripts on.
+    void OpenInNewTab(const QString& url);
+    // Caption a tab from the selected row of "ListView1" or (any other
+    // name) ListView2.
+    void CaptionTabFromNewsRow(const QString& listName);
+    void CaptionTabFromHistoryRow(const QString& listName);
+    // Sets the lists, the paging button and the list filler up; called as
+    // the controls are built.
+    void InstallNewsLists();
 
 
 

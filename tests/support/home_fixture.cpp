@@ -53,6 +53,8 @@ void MainWindowTest::StageHome() {
     Picture(Path("pic1/Max.bmp"), 16, 12, "BMP");
     Picture(Path("pic1/Max_Min.bmp"), 16, 12, "BMP");
     Picture(Path("pic1/normal.ico"), 32, 32, "ICO");
+    Picture(Path("pic1/LV1.bmp"), 16, 16, "BMP");
+    Picture(Path("pic1/LV.bmp"), 16, 16, "BMP");
     // A one-frame GIF is enough for the busy indicator.
     QImage gif(4, 4, QImage::Format_Indexed8);
     static const char kGif[] =

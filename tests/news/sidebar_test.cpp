@@ -1,0 +1,203 @@
+// The side bar: the count caption, the Keywords and Websites groups, the
+// crawler's count hand-over, and the clicks on its buttons.
+
+#include <gtest/gtest.h>
+
+#include "data/schema.h"
+#include "news/rules.h"
+#include "platform/registry.h"
+#include "support/home_fixture.h"
+
+namespace {
+
+using platform::TmxOutlookButton;
+
+struct CaptionCase {
+    const char* name;
+    const char* stored;
+    int count;
+    const char* caption;
+};
+
+class CountCaptionTest : public ::testing::TestWithParam<CaptionCase> {};
+
+TEST_P(CountCaptionTest, FormsTheButtonCaption) {
+    EXPECT_EQ(news::CountCaption(GetParam().stored, GetParam().count), GetParam().caption);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Captions, CountCaptionTest,
+    ::testing::Values(CaptionCase{"LongName", "marlExampleNewsSite", 7, "Examp...            new7"},
+                      CaptionCase{"PrefixOnly", "marl", 0, "...            new0"},
+                      CaptionCase{"ShortName", "marlab", 12, "ab...            new12"},
+                      CaptionCase{"Negative", "marlsite", -3, "site...            new-3"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+class SideBarBase : public testsupport::MainWindowTest {
+protected:
+    void AddSite(int id, const QString& name, const QString& url, bool table = true) {
+        Exec(QString("insert into WEBNAME (LOCALID, WEBNAME, NEWURL) values (%1, '%2', '%3')").arg(id).arg(name, url));
+        if (table) Exec("create table " + name + " " + data::NewsTableColumnsSql());
+    }
+    void SetCount(const QString& site, int n) {
+        Exec(QString("insert into UPDATA_AMOUNT_TABLE (UPDATASUM, FORMWEB) values (%1, '%2')").arg(n).arg(site));
+    }
+    platform::TmxOutlookHeader* Header(int index) { return w->mxOutlookBar1->Header(index); }
+    QStringList Captions(int header) {
+        QStringList out;
+        for (int i = 0; i < Header(header)->ButtonCount(); ++i) out << Header(header)->Button(i)->Caption();
+        return out;
+    }
+    void Refill(int kind) {
+        w->ClearSideBarHeader(kind);
+        w->FillSideBar(kind);
+    }
+};
+
+class SideBarTest : public SideBarBase {
+protected:
+    void SetUp() override {
+        SideBarBase::SetUp();
+        MakeWindow();
+        ShowWindow();
+        WebBro()->calls.clear();
+    }
+};
+
+TEST_F(SideBarTest, WebsitesListNewestFirstWithTheirStoredCounts) {
+    EXPECT_EQ(w->mxOutlookBar1->ActiveHeaderIndex(), Tfrmmain::kWebsitesHeader);
+    AddSite(1, "marlalpha", "http://alpha.test/");
+    AddSite(2, "marlbetasite", "http://beta.test/news");
+    AddSite(3, "marlgamma", "http://gamma.test/");
+    SetCount("marlalpha", 4);
+    SetCount("marlgamma", -2);  // not above 0: counts 0
+    SetCount("marlALPHA", 9);   // another name: not this site's count
+    Refill(3);
+
+    ASSERT_EQ(Header(2)->ButtonCount(), 3);
+    EXPECT_EQ(Captions(2), (QStringList{"gamma...            new0", "betas...            new0",
+                                        "alpha...            new4"}));
+    TmxOutlookButton* beta = Header(2)->Button(1);
+    EXPECT_EQ(beta->Name(), "marlbetasite");
+    EXPECT_EQ(beta->Hint(), "http://beta.test/news");
+    EXPECT_EQ(beta->UserString, "http://beta.test/news");
+    EXPECT_EQ(beta->ImageIndex(), 0);
+    EXPECT_EQ(beta->Position(), 1);
+
+    // Filling only adds: a second fill without clearing stops at the first
+    // name the header holds already, keeping the button it added.
+    EXPECT_THROW(w->FillSideBar(3), platform::OutlookBarError);
+    EXPECT_EQ(Header(2)->ButtonCount(), 4);
+    Refill(3);
+    EXPECT_EQ(Header(2)->ButtonCount(), 3);
+}
+
+TEST_F(SideBarTest, KeywordsCarryTheirSiteInTheUserString) {
+    Exec("insert into ITEM (TIEM_NUM, ITEM_NAME, WEBNAME, STATES) values (1, 'election', 'marlalpha', '1')");
+    Exec("insert into ITEM (TIEM_NUM, ITEM_NAME, WEBNAME, STATES) values (2, 'it''s \"100%\"', 'marlbeta', '1')");
+    Refill(1);
+    ASSERT_EQ(Captions(0), (QStringList{"election", "it's \"100%\""}));
+    EXPECT_EQ(Header(0)->Button(0)->Hint(), "election");
+    EXPECT_EQ(Header(0)->Button(0)->UserString, "marlalpha");
+    EXPECT_EQ(Header(0)->Button(1)->UserString, "marlbeta");
+    EXPECT_EQ(Header(0)->Button(1)->Name(), "");
+    w->ClearSideBarHeader(1);
+    EXPECT_EQ(Header(0)->ButtonCount(), 0);
+    EXPECT_EQ(Header(2)->ButtonCount(), 0);
+}
+
+TEST_F(SideBarTest, TheFavoritesFolderComesFromTheShellFoldersKey) {
+    w->FavoritesFolder = "/kept";
+    w->FillSideBar(2);  // no key: the folder stays
+    EXPECT_EQ(w->FavoritesFolder, "/kept");
+    ASSERT_TRUE(platform::WriteRegistryString("Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Shell Folders",
+                                              "Favorites", Home("Favorites")));
+    w->FillSideBar(2);
+    EXPECT_EQ(w->FavoritesFolder, Home("Favorites"));
+}
+
+TEST_F(SideBarTest, TwoHandOversWithinOneTickBothReachTheirButtons) {
+    AddSite(1, "marlalpha", "http://alpha.test/");
+    AddSite(2, "marlbeta", "http://beta.test/");
+    Refill(3);
+    w->SetPendingNewCount(3, "marlalpha");
+    w->SetPendingNewCount(5, "marlbeta");
+    w->SetPendingNewCount(4, "marlalpha");  // a newer total of the first site
+    w->SetPendingNewCount(8, "marlgone");   // no button: discarded
+    w->Timer3->start();
+    w->Timer3Timer();
+    EXPECT_EQ(Captions(2), (QStringList{"beta...            new5", "alpha...            new4"}));
+    EXPECT_FALSE(w->Timer3->isActive());
+    EXPECT_EQ(w->PendingNewCount, 0);
+    EXPECT_EQ(w->PendingNewSite, "");
+    EXPECT_TRUE(w->PendingNewCounts.empty());
+    // The name is matched with its case.
+    w->SetPendingNewCount(1, "marlALPHA");
+    w->Timer3Timer();
+    EXPECT_EQ(Captions(2)[1], "alpha...            new4");
+}
+
+TEST_F(SideBarTest, AWebsiteClickResetsTheCountAndShowsTheLists) {
+    AddSite(1, "marlalpha", "http://alpha.test/");
+    AddSite(2, "marlbeta", "http://beta.test/");
+    SetCount("marlalpha", 6);
+    SetCount("marlbeta", 2);
+    Refill(3);
+    w->ListPanelState = "no";
+    w->Panel9->hide();
+    Header(2)->Button(1)->Click();
+    EXPECT_EQ(Captions(2), (QStringList{"beta...            new2", "alpha...            new0"}));
+    EXPECT_EQ(Column("select FORMWEB from UPDATA_AMOUNT_TABLE"), QStringList{"marlbeta"});
+    EXPECT_EQ(w->CountResetBusy, "no");
+    EXPECT_EQ(w->ListShowsHistory, "false");
+    EXPECT_EQ(w->ListPanelState, "ok");
+    EXPECT_TRUE(w->Panel9->isVisible());
+    EXPECT_TRUE(w->ListView1->isVisible());
+    // The empty table lists its message row.
+    ASSERT_EQ(w->ListView1->topLevelItemCount(), 1);
+    EXPECT_EQ(w->ListView1->topLevelItem(0)->text(0), "Have no news");
+    // A refill reads the reset count.
+    Refill(3);
+    EXPECT_EQ(Captions(2)[1], "alpha...            new0");
+    EXPECT_TRUE(messages.empty());
+}
+
+TEST_F(SideBarTest, AFailedCountResetShowsItsErrorAndNoList) {
+    AddSite(1, "marlalpha", "http://alpha.test/");
+    Refill(3);
+    Exec("drop table UPDATA_AMOUNT_TABLE");
+    Header(2)->Button(0)->Click();
+    EXPECT_EQ(w->CountResetBusy, "no");
+    EXPECT_EQ(w->ListView1->topLevelItemCount(), 0);
+    ASSERT_EQ(messages.size(), 1u);
+}
+
+TEST_F(SideBarTest, AFavoritesClickNavigatesTheCurrentTabAndRenamesIt) {
+    w->mxOutlookBar1->SetActiveHeader(Tfrmmain::kFavoritesHeader);
+    TmxOutlookButton* b = w->AddSideBarButton(Tfrmmain::kFavoritesHeader);
+    b->SetCaption("Debian News");
+    b->UserString = "http://www.debian.org/News/";
+    b->Click();
+    EXPECT_EQ(testsupport::PageCalls(WebBro()), "Navigate http://www.debian.org/News/");
+    EXPECT_EQ(w->PageControl1->Caption(w->PageControl1->Pages(0)), "Debian N...");
+    EXPECT_EQ(w->ListView1->topLevelItemCount(), 0);
+}
+
+TEST_F(SideBarTest, AClickOnlyActsForASideBarButton) {
+    QObject other;
+    w->ButtonClick(&other);
+    w->ButtonClick(nullptr);
+    EXPECT_EQ(w->ListShowsHistory, "");
+}
+
+TEST_F(SideBarBase, TheFirstShowFillsEveryGroup) {
+    MakeWindow();
+    dataModule->OpenDatabase();
+    AddSite(1, "marlalpha", "http://alpha.test/");
+    Exec("insert into ITEM (TIEM_NUM, ITEM_NAME, WEBNAME, STATES) values (1, 'word', 'marlalpha', '1')");
+    ShowWindow();
+    EXPECT_EQ(Captions(0), QStringList{"word"});
+    EXPECT_EQ(Captions(2), QStringList{"alpha...            new0"});
+}
+
+}  // namespace
