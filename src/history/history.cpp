@@ -40,11 +40,6 @@ QString ActiveCaption(const Tfrmmain& f) {
     return page ? f.PageControl1->Caption(page) : QString();
 }
 
-// Side-bar buttons run the one side-bar click, as the message loop would.
-void BindClick(Tfrmmain* f, platform::TmxOutlookButton* button) {
-    button->OnClick = [f](platform::TmxOutlookButton* clicked) { f->RunGuarded([f, clicked] { f->ButtonClick(clicked); }); };
-}
-
 }  // namespace
 
 // ---- page snapshots -------------------------------------------------------------
@@ -90,10 +85,9 @@ void Tfrmmain::FillSnapshotDates(const QString& folder) {
         QDir(root).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Unsorted);
     for (const QString& name : entries) {
         if (name.startsWith(QLatin1Char('.'))) continue;
-        platform::TmxOutlookButton* button = header->AddButton();
+        platform::TmxOutlookButton* button = AddSideBarButton(kDateHeader);
         button->SetCaption(name);
         button->SetImageIndex(0);
-        BindClick(this, button);
         button->SetPosition(0);
     }
 }
@@ -120,13 +114,11 @@ void Tfrmmain::ReadFavoritesFolder() {
 }
 
 void Tfrmmain::FillFavorites(const QString& folder) {
-    platform::TmxOutlookHeader* header = mxOutlookBar1->Header(kFavoritesHeader);
     for (const history::Favorite& f : history::ListFavorites(history::EffectiveFavoritesFolder(folder))) {
-        platform::TmxOutlookButton* button = header->AddButton();
+        platform::TmxOutlookButton* button = AddSideBarButton(kFavoritesHeader);
         button->SetCaption(f.caption);
         button->SetHint(f.url);
         button->UserString = f.url;
-        BindClick(this, button);
     }
 }
 

@@ -12,6 +12,7 @@
 #include "history/U_History_Delete.h"
 #include "history/dialogs.h"
 #include "history/snapshots.h"
+#include "platform/registry.h"
 #include "support/home_fixture.h"
 
 using testsupport::FakeBrowser;
@@ -143,6 +144,29 @@ TEST_F(HistoryTest, TheButtonBothMenusAndTheKeySave) {
         entry();
         EXPECT_EQ(Rows("DOWN_TIME").size(), ++expected);
     }
+}
+
+TEST_F(HistoryTest, ASaveRebuildsTheDateAndFavoritesHeaders) {
+    ASSERT_TRUE(platform::WriteRegistryString(
+        "Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Shell Folders", "Favorites", Home("Fav")));
+    WriteFile(Home("Fav/one.url"), "[InternetShortcut]\r\nURL=http://one/\r\n");
+    w->FillSideBar(2);
+    Save();
+    Save();
+    const QString day = history::SnapshotDay(QDateTime::currentDateTime());
+    EXPECT_EQ(Captions(w->mxOutlookBar1->Header(Tfrmmain::kDateHeader)), QStringList{day});
+    EXPECT_EQ(Captions(w->mxOutlookBar1->Header(Tfrmmain::kFavoritesHeader)), QStringList{"one"});
+}
+
+TEST_F(HistoryTest, ClosingTheManagerRebuildsTheSideBar) {
+    Day("03-07-2006", {"10-00-00"});
+    Day("03-08-2006", {"10-00-00"});
+    w->FillSideBar(2);
+    ShowManager();
+    Select(Node("03-07-2006"));
+    Press(Manager()->suiButton1);
+    Press(Manager()->suiButton3);
+    EXPECT_EQ(Captions(w->mxOutlookBar1->Header(Tfrmmain::kDateHeader)), QStringList{"03-08-2006"});
 }
 
 TEST_F(HistoryTest, TwoSavesKeepTwoFilesAndTwoRows) {

@@ -85,17 +85,19 @@ TEST_F(RoundTripTest, ASavedPageIsListedReopenedWithoutScriptsAndDeleted) {
     const QString path = Home("WebSnapshot/" + day + "/" + file + ".htm");
     EXPECT_TRUE(QFileInfo::exists(path));
 
-    // Listed under its day.
-    w->FillSnapshotDates(Home("WebSnapshot"));
+    // Listed under its day: the save rebuilt the Date header.
     platform::TmxOutlookHeader* dates = w->mxOutlookBar1->Header(Tfrmmain::kDateHeader);
     ASSERT_EQ(dates->ButtonCount(), 1);
     EXPECT_EQ(dates->Button(0)->Caption(), day);
+    w->mxOutlookBar1->SetActiveHeader(Tfrmmain::kDateHeader);
+    dates->Button(0)->Click();
+    ASSERT_EQ(w->ListView1->topLevelItemCount(), 1);
+    EXPECT_EQ(w->ListView1->topLevelItem(0)->text(0), "Round trip");
 
-    // Reopened: the saved paragraph is there once, the script did not add
-    // another, and the text came back as written.
-    w->SelectedSnapshotDate = day;
-    w->SelectedSnapshotFile = file;
-    w->OpenSnapshot();
+    // Reopened from the list: the saved paragraph is there once, the script
+    // did not add another, and the text came back as written.
+    w->ListView1->setCurrentItem(w->ListView1->topLevelItem(0));
+    w->ListView1Click();
     const QString fileUrl = QUrl::fromLocalFile(path).toString();
     ASSERT_TRUE(QTest::qWaitFor([&] { return b->Hint == fileUrl; }, kLoadWait)) << b->Hint.toStdString();
     EXPECT_EQ(b->DownloadOptions(), platform::kDownloadSnapshot);
