@@ -13,6 +13,7 @@
 #include "config/addedit.h"
 #include "config/keywords.h"
 #include "data/dataM.h"
+#include "history/U_History_Delete.h"
 #include "platform/db/connection.h"
 #include "platform/qt/controls.h"
 #include "platform/worker.h"
@@ -70,6 +71,8 @@ int main(int argc, char** argv) {
     frmDataM = &dataModule;
     addnewcate = new Taddnewcate();
     detecate = new Tdetecate();
+    auto* historyManager = new TF_History_Delphi();
+    F_History_Delphi = historyManager;
     frmAdAder = new TfrmAdAder();
     CloseOnSignals(main->F_Sec);
 

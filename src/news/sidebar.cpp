@@ -8,7 +8,6 @@
 #include "news/rules.h"
 #include "platform/db/connection.h"
 #include "platform/qt/pictures.h"
-#include "platform/registry.h"
 #include "shell/main.h"
 #include "tabs/tabrules.h"
 
@@ -16,8 +15,6 @@ using platform::TmxOutlookButton;
 using platform::db::Query;
 
 namespace {
-
-constexpr const char* kShellFoldersKey = "Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Shell Folders";
 
 platform::db::Connection& Db() {
     if (!frmDataM) throw platform::db::DbError(QStringLiteral("The database is not open."));
@@ -76,10 +73,7 @@ void Tfrmmain::FillSideBar(int kind) {
             b->UserString = q.Fields(2).AsString();
         }
     } else if (kind == 2) {
-        bool found = false;
-        const QString folder =
-            platform::ReadRegistryString(QLatin1String(kShellFoldersKey), QStringLiteral("Favorites"), &found);
-        if (found) FavoritesFolder = folder;
+        ReadFavoritesFolder();
         FillFavorites(FavoritesFolder);
         FillSnapshotDates(platform::HomeDir() + QStringLiteral("WebSnapshot/"));
     } else if (kind == 3) {

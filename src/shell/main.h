@@ -268,7 +268,13 @@ public:
     void AndtoFavorites2Click() { AndtoFavorites1Click(); }
     void OrganizeFavorites1Click() { Organize1Click(); }
     void N30Click();  // "History Manage..."
-    // -- (more members of the history subsystem go here) --
+    // Reads FavoritesFolder from the registry; it keeps its value when the
+    // registry names no folder (an empty value means the home's
+    // "Favorites" folder).
+    void ReadFavoritesFolder();
+    // Empties the Favorites header and fills it again from the folder the
+    // registry names now.
+    void RefillFavorites();
 
 
 

@@ -6,7 +6,7 @@
 #include "data/schema.h"
 #include "news/rules.h"
 #include "platform/registry.h"
-#include "support/home_fixture.h"
+#include "news_fixture.h"
 
 namespace {
 
@@ -33,36 +33,8 @@ INSTANTIATE_TEST_SUITE_P(
                       CaptionCase{"Negative", "marlsite", -3, "site...            new-3"}),
     [](const auto& info) { return std::string(info.param.name); });
 
-class SideBarBase : public testsupport::MainWindowTest {
-protected:
-    void AddSite(int id, const QString& name, const QString& url, bool table = true) {
-        Exec(QString("insert into WEBNAME (LOCALID, WEBNAME, NEWURL) values (%1, '%2', '%3')").arg(id).arg(name, url));
-        if (table) Exec("create table " + name + " " + data::NewsTableColumnsSql());
-    }
-    void SetCount(const QString& site, int n) {
-        Exec(QString("insert into UPDATA_AMOUNT_TABLE (UPDATASUM, FORMWEB) values (%1, '%2')").arg(n).arg(site));
-    }
-    platform::TmxOutlookHeader* Header(int index) { return w->mxOutlookBar1->Header(index); }
-    QStringList Captions(int header) {
-        QStringList out;
-        for (int i = 0; i < Header(header)->ButtonCount(); ++i) out << Header(header)->Button(i)->Caption();
-        return out;
-    }
-    void Refill(int kind) {
-        w->ClearSideBarHeader(kind);
-        w->FillSideBar(kind);
-    }
-};
-
-class SideBarTest : public SideBarBase {
-protected:
-    void SetUp() override {
-        SideBarBase::SetUp();
-        MakeWindow();
-        ShowWindow();
-        WebBro()->calls.clear();
-    }
-};
+using SideBarBase = newstest::NewsWindowTest;
+using SideBarTest = newstest::ShownNewsTest;
 
 TEST_F(SideBarTest, WebsitesListNewestFirstWithTheirStoredCounts) {
     EXPECT_EQ(w->mxOutlookBar1->ActiveHeaderIndex(), Tfrmmain::kWebsitesHeader);

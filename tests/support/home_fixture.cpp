@@ -4,6 +4,7 @@
 #include <QPainter>
 
 #include "data/schema.h"
+#include "history/U_History_Delete.h"
 #include "platform/qt/pictures.h"
 #include "platform/registry.h"
 #include "shell/U_Sec.h"
@@ -31,6 +32,7 @@ void MainWindowTest::SetUp() {
 }
 
 void MainWindowTest::TearDown() {
+    historyManager.reset();
     delete w;
     w = nullptr;
     dataModule.reset();
@@ -75,6 +77,8 @@ void MainWindowTest::MakeWindow() {
     w->ScreenSizeOverride = [] { return QSize(1280, 1024); };
     dataModule = std::make_unique<TfrmDataM>(tmp.path());
     frmDataM = dataModule.get();
+    historyManager = std::make_unique<TF_History_Delphi>();
+    F_History_Delphi = historyManager.get();
 }
 
 void MainWindowTest::ShowWindow() {

@@ -9,6 +9,7 @@
 
 #include "data/dataM.h"
 #include "shell/main.h"
+#include "history/U_History_Delete.h"
 #include "support/fake_browser.h"
 #include "support/fixtures.h"
 
@@ -47,6 +48,7 @@ protected:
 
     std::unique_ptr<FakeBrowserFactory> browsers;
     std::unique_ptr<TfrmDataM> dataModule;
+    std::unique_ptr<TF_History_Delphi> historyManager;
     Tfrmmain* w = nullptr;
     std::vector<ShownMessage> messages;
     // Answer given to the next message boxes.

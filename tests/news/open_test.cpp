@@ -1,0 +1,123 @@
+// Opening a row of the news lists: the news item in a new tab, marked as
+// read in the list and in its table; message rows; errors; history rows.
+
+#include <QTest>
+#include <gtest/gtest.h>
+
+#include "news_fixture.h"
+
+namespace {
+
+using newstest::ShownNewsTest;
+
+class OpenItemTest : public ShownNewsTest {
+protected:
+    void SetUp() override {
+        ShownNewsTest::SetUp();
+        AddSite(1, "marlnews", "http://news.test/");
+        Rows("marlnews", 1, 150);
+        Exec("update marlnews set NEWSTITLE = 'Short' where NEWSID = 149");
+        ShowSite();
+    }
+    void ShowSite() {
+        Refill(3);
+        Click(Tfrmmain::kWebsitesHeader, Site("marlnews"));
+    }
+    // Clicks row `i` of a list as the user does.
+    void ClickRow(QTreeWidget* list, int i) {
+        QTreeWidgetItem* item = list->topLevelItem(i);
+        ASSERT_NE(item, nullptr);
+        list->setCurrentItem(item);
+        const QRect r = list->visualItemRect(item);
+        list->show();
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, QPoint(r.center().x() + 60, r.center().y()));
+    }
+    QStringList Clicked() { return Column("select NEWSID from marlnews where CLICK = 'yes' order by NEWSID"); }
+    testsupport::FakeBrowser* Tab(int n) { return static_cast<testsupport::FakeBrowser*>(w->TabWebBro[size_t(n)]); }
+};
+
+TEST_F(OpenItemTest, ARowClickMarksItAndOpensItsPageInANewTab) {
+    ClickRow(w->ListView1, 1);  // NEWSID 149
+    EXPECT_EQ(w->ListView1->topLevelItem(1)->checkState(0), Qt::Checked);
+    EXPECT_EQ(Clicked(), QStringList{"149"});
+    ASSERT_EQ(w->PageControl1->PageCount(), 2);
+    testsupport::FakeBrowser* tab = Tab(1);
+    ASSERT_NE(tab, nullptr);
+    EXPECT_TRUE(tab->calls.contains("Navigate http://marlnews.test/149"));
+    // Page scripts run, whatever the script switch says.
+    EXPECT_EQ(tab->DownloadOptions(), platform::kDownloadScriptsOn);
+    EXPECT_TRUE(tab->Silent());
+    EXPECT_EQ(w->PageControl1->ActivePage(), w->PageControl1->Pages(1));
+    EXPECT_EQ(w->PageControl1->Caption(w->PageControl1->Pages(1)), "Short...");
+    EXPECT_EQ(w->CB_Url->currentText(), "http://marlnews.test/149");
+    EXPECT_EQ(w->SelectedSnapshotFile, "01-02-2024 03-04-05");
+
+    // Opened again: a further tab, marked again.
+    ClickRow(w->ListView1, 1);
+    EXPECT_EQ(w->PageControl1->PageCount(), 3);
+    EXPECT_EQ(Clicked(), QStringList{"149"});
+    // A row of the second page.
+    w->Button2->click();
+    ClickRow(w->ListView2, 0);  // NEWSID 50
+    EXPECT_EQ(Clicked(), (QStringList{"50", "149"}));
+    EXPECT_EQ(w->PageControl1->Caption(w->PageControl1->Pages(3)), "Item 50...");
+    EXPECT_TRUE(messages.empty());
+}
+
+TEST_F(OpenItemTest, WithNewPagesClosedTheItemOpensBehindTheCurrentTab) {
+    w->NewPageMode = "Close";
+    w->Label2_Url->setText("http://typed.test/");  // the first tab's remembered address
+    w->CB_Url->setEditText("http://typed.test/");
+    const QString firstCaption = w->PageControl1->Caption(w->PageControl1->Pages(0));
+    ClickRow(w->ListView1, 0);
+    ASSERT_EQ(w->PageControl1->PageCount(), 2);
+    EXPECT_EQ(w->PageControl1->ActivePage(), w->PageControl1->Pages(0));
+    EXPECT_EQ(w->CB_Url->currentText(), "http://typed.test/");
+    EXPECT_EQ(w->PageControl1->Caption(w->PageControl1->Pages(1)), "Item 150...");
+    EXPECT_EQ(w->PageControl1->Caption(w->PageControl1->Pages(0)), firstCaption);
+}
+
+TEST_F(OpenItemTest, MessageRowsOpenNothing) {
+    AddSite(2, "marlempty", "http://empty.test/");
+    Refill(3);
+    Click(Tfrmmain::kWebsitesHeader, Site("marlempty"));
+    ClickRow(w->ListView1, 0);
+    EXPECT_EQ(w->PageControl1->PageCount(), 1);
+    EXPECT_EQ(w->ListView1->topLevelItem(0)->checkState(0), Qt::Unchecked);
+    EXPECT_TRUE(messages.empty());
+}
+
+TEST_F(OpenItemTest, ADroppedTableIsReportedAndNoTabOpens) {
+    Exec("drop table marlnews");
+    ClickRow(w->ListView1, 0);
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_TRUE(messages[0].text.contains("MARLNEWS", Qt::CaseInsensitive)) << qPrintable(messages[0].text);
+    EXPECT_EQ(w->PageControl1->PageCount(), 1);
+}
+
+TEST_F(OpenItemTest, ARowWhoseSiteIsNoTableNameTouchesNoTable) {
+    w->ListView1->topLevelItem(0)->setText(1, "news set CLICK = 'yes' --");
+    ClickRow(w->ListView1, 0);
+    EXPECT_EQ(messages.size(), 1u);
+    EXPECT_EQ(Clicked(), QStringList{});
+    EXPECT_EQ(w->PageControl1->PageCount(), 1);
+}
+
+TEST_F(OpenItemTest, AHistoryRowOpensTheSnapshotAndCaptionsTheActiveTab) {
+    Exec("insert into HISTORY_TABLE (NEWS_NAME, WEB_NAME, DOWN_TIME, FILE_NAME, TODAY_DATE) "
+         "values ('Saved page', 'saved', '03-04-2024-10-11-12', '03-04-2024-10-11-12', '03-04-2024')");
+    OpenTab();
+    OpenTab();
+    w->PageControl1->SetActivePage(w->PageControl1->Pages(1));
+    platform::TmxOutlookButton* day = w->AddSideBarButton(Tfrmmain::kDateHeader);
+    day->SetCaption("03-04-2024");
+    Click(Tfrmmain::kDateHeader, day);
+    ClickRow(w->ListView1, 0);
+    EXPECT_EQ(w->SelectedSnapshotFile, "03-04-2024-10-11-12");
+    EXPECT_EQ(w->PageControl1->PageCount(), 3);
+    EXPECT_EQ(w->PageControl1->Caption(w->PageControl1->Pages(1)), "Saved pa...");
+    EXPECT_EQ(Clicked(), QStringList{});
+    EXPECT_TRUE(messages.empty());
+}
+
+}  // namespace
