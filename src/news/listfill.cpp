@@ -4,6 +4,7 @@
 #include <QTreeWidget>
 
 #include "data/dataM.h"
+#include "news/upkeep.h"
 #include "platform/db/connection.h"
 #include "platform/qt/pictures.h"
 #include "shell/main.h"
@@ -25,8 +26,14 @@ void mymath2::FillNewsLists() {
     try {
         form_.Button2->setIcon(QIcon(platform::LoadPicture(QStringLiteral("pic1/LV1.bmp"))));
         if (!frmDataM) return;
+        const QString sql = query_.Sql();
+        try {
+            news::EnsureNewestFirstIndex(frmDataM->ZConnection1, query_.table);
+        } catch (const std::exception&) {
+            // The list is read all the same, only slower.
+        }
         platform::db::Query q(frmDataM->ZConnection1);
-        q.SetSQL(query_.Sql());
+        q.SetSQL(sql);
         for (const auto& [name, value] : query_.params) q.ParamByName(name).SetString(value);
         q.Open();
         form_.ListView1->clear();

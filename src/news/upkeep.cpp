@@ -1,5 +1,7 @@
 #include "news/upkeep.h"
 
+#include <QCryptographicHash>
+
 #include "monitor/storage.h"
 
 namespace news {
@@ -82,6 +84,27 @@ int TrimNewsTables(platform::db::Connection& db) {
         }
     }
     return removed;
+}
+
+void EnsureNewestFirstIndex(platform::db::Connection& db, const QString& table) {
+    const QString name = monitor::CheckedTableName(table).toUpper();
+    {
+        Query q(db);
+        q.SetSQL(QStringLiteral(
+            "select first 1 i.RDB$INDEX_NAME from RDB$INDICES i join RDB$INDEX_SEGMENTS s "
+            "on s.RDB$INDEX_NAME = i.RDB$INDEX_NAME where i.RDB$RELATION_NAME = :t "
+            "and s.RDB$FIELD_NAME = 'NEWSID' and s.RDB$FIELD_POSITION = 0 and i.RDB$INDEX_TYPE = 1"));
+        q.ParamByName(QStringLiteral("t")).SetString(name);
+        q.Open();
+        if (!q.Eof()) return;
+    }
+    // Table names may take the whole identifier length, so the index is
+    // named by a digest of its table's name.
+    const QByteArray digest = QCryptographicHash::hash(name.toUtf8(), QCryptographicHash::Md5).toHex().left(16);
+    Query create(db);
+    create.SetSQL(QStringLiteral("create descending index NEWEST_") + QString::fromLatin1(digest).toUpper() +
+                  QStringLiteral(" on ") + name + QStringLiteral(" (NEWSID)"));
+    create.ExecSQL();
 }
 
 }  // namespace news

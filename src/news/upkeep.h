@@ -26,4 +26,9 @@ void ClearNewUrl(platform::db::Connection& db);
 // cannot be read.
 int TrimNewsTables(platform::db::Connection& db);
 
+// Gives a site news table a descending index on NEWSID unless it has one,
+// so that its newest rows are read without sorting the whole table (the
+// lists, the highest id). Throws when the index cannot be made.
+void EnsureNewestFirstIndex(platform::db::Connection& db, const QString& table);
+
 }  // namespace news

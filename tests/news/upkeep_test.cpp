@@ -6,6 +6,7 @@
 #include "data/schema.h"
 #include "news/upkeep.h"
 #include "news_fixture.h"
+#include "shell/U_Sec.h"
 #include "support/fixtures.h"
 
 namespace {
@@ -122,11 +123,43 @@ TEST_F(UpkeepTest, AMissingTableInTheMiddleIsSkipped) {
     EXPECT_EQ(Span("marllast"), "500..2500 2001");
 }
 
+TEST_F(UpkeepTest, ANewsTableGetsOneNewestFirstIndex) {
+    Table("marlsite");
+    Rows("marlsite", 1, 10);
+    const QString count = "select count(*) from RDB$INDICES where RDB$RELATION_NAME = 'MARLSITE'";
+    news::EnsureNewestFirstIndex(db, "marlsite");
+    news::EnsureNewestFirstIndex(db, "marlSite");
+    EXPECT_EQ(Column(count), QStringList{"1"});
+    EXPECT_THROW(news::EnsureNewestFirstIndex(db, "marl site"), std::invalid_argument);
+    // The table is still dropped whole by the purge.
+    Exec("insert into DELETE_WEB (DELETE_WEB_NAME) values ('marlsite')");
+    news::PurgeDeletedSites(db);
+    EXPECT_FALSE(TableExists("marlsite"));
+    EXPECT_EQ(Column(count), QStringList{"0"});
+}
+
 TEST_F(UpkeepTest, ClearNewUrlEmptiesTheTable) {
     Exec("insert into NEW_URL (NEW_URL) values ('a')");
     news::ClearNewUrl(db);
     EXPECT_EQ(Column("select count(*) from NEW_URL"), QStringList{"0"});
     news::ClearNewUrl(db);  // empty already
+}
+
+class WindowUpkeepTest : public newstest::ShownNewsTest {};
+
+TEST_F(WindowUpkeepTest, ActivationPurgesAndTheShutdownTrimsThenCloses) {
+    AddSite(1, "marlbig", "http://big.test/");
+    Rows("marlbig", 1, 2500);
+    Exec("create table marlgone " + data::NewsTableColumnsSql());
+    Exec("insert into DELETE_WEB (DELETE_WEB_NAME) values ('marlgone')");
+    w->FormActivate();
+    EXPECT_TRUE(Column("select rdb$relation_name from rdb$relations where rdb$relation_name = 'MARLGONE'").isEmpty());
+    EXPECT_EQ(Column("select count(*) from DELETE_WEB"), QStringList{"0"});
+
+    w->SpeedButton4Click();
+    EXPECT_EQ(Column("select min(NEWSID) || ' ' || count(*) from marlbig"), QStringList{"500 2001"});
+    EXPECT_FALSE(w->isVisible());
+    EXPECT_FALSE(w->F_Sec->isVisible());
 }
 
 }  // namespace
