@@ -18,6 +18,7 @@
 #include "platform/qt/pictures.h"
 #include "shell/U_Sec.h"
 #include "shell/instance.h"
+#include "shell/signals.h"
 #include "shell/main.h"
 
 Tfrmmain* frmmain = nullptr;
@@ -59,6 +60,8 @@ Tfrmmain::Tfrmmain() : QWidget(nullptr, Qt::Window | Qt::FramelessWindowHint) {
     Image5->installEventFilter(new AnimationWhileShown(Image5));
     BuildMenus();
     WebBro = platform::DefaultBrowserFactory()(FirstSheet);
+    // The browser engine sets every signal back to its default as it starts.
+    ReassertEndOnSignals();
     TabWebBro[0] = WebBro;
     InstallTabStrip();
     WebBro->Widget()->setGeometry(FirstSheet->rect());
@@ -173,6 +176,9 @@ void Tfrmmain::FormShow() {
         Image1->setGeometry(0, 0, width(), height());
         HistoryTreeChanged = QStringLiteral("true");
         if (frmDataM) frmDataM->OpenDatabase();
+        // The engine, once started, has put its own handler on the end
+        // signals.
+        ReassertEndOnSignals();
         mxOutlookBar1->setToolTipDuration(-1);
         if (RestoringFromTray) return;
         if (FirstShowDone) return;
