@@ -545,6 +545,7 @@ void Tfrmmain::SpeedButton1Click() {
     RestoringFromTray = false;
     AddTrayIcon();
     hide();
+    TrimWorkingSet();
 }
 
 void Tfrmmain::WMTrayIcon(int mouseMessage) {

@@ -10,6 +10,7 @@
 #include <QMovie>
 #include <QScreen>
 #include <QWindow>
+#include <malloc.h>
 
 #include "data/dataM.h"
 #include "data/records.h"
@@ -222,6 +223,7 @@ void Tfrmmain::changeEvent(QEvent* e) {
 void Tfrmmain::FormActivate() {
     // One guard over every step: the first failure ends them silently.
     try {
+        TrimWorkingSet();
         auto* movie = new QMovie(platform::ResolveHomePath(QStringLiteral("bar.gif")), QByteArray(), Image5);
         if (!movie->isValid()) {
             delete movie;
@@ -279,10 +281,13 @@ void Tfrmmain::FillTypedAddressList() {
     }
 }
 
-void Tfrmmain::Timer2Timer() {
-    // Trimming the working set has no counterpart here; pending events run
-    // as usual.
+void Tfrmmain::TrimWorkingSet() {
+    // What the process freed (closed tabs above all) goes back to the
+    // system instead of staying with the heap.
+    malloc_trim(0);
 }
+
+void Tfrmmain::Timer2Timer() { TrimWorkingSet(); }
 
 void Tfrmmain::SpeedButton4Click() {
     if (shuttingDown_) return;
