@@ -2,12 +2,10 @@
 // loop until the splash window (the application's main form) closes.
 
 #include <QApplication>
-#include <QSocketNotifier>
-#include <csignal>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <sys/socket.h>
-#include <unistd.h>
+#include <thread>
 
 #include "config/AdAder.h"
 #include "config/addedit.h"
@@ -20,35 +18,14 @@
 #include "shell/U_Sec.h"
 #include "shell/instance.h"
 #include "shell/main.h"
+#include "shell/signals.h"
 
 namespace {
 
-// SIGTERM and SIGINT ask the application as a whole to close: like closing
-// it from the taskbar, that closes the main form (the splash window) and
-// ends the program without the orderly shutdown's steps.
-int signalPipe[2] = {-1, -1};
-
-void OnSignal(int) {
-    const char c = 1;
-    [[maybe_unused]] ssize_t n = ::write(signalPipe[1], &c, 1);
-}
-
-void CloseOnSignals(QWidget* mainForm) {
-    if (::socketpair(AF_UNIX, SOCK_STREAM, 0, signalPipe) != 0) return;
-    auto* notifier = new QSocketNotifier(signalPipe[0], QSocketNotifier::Read, qApp);
-    QObject::connect(notifier, &QSocketNotifier::activated, qApp, [mainForm] {
-        char c;
-        [[maybe_unused]] ssize_t n = ::read(signalPipe[0], &c, 1);
-        if (mainForm) mainForm->close();
-        else QCoreApplication::quit();
-    });
-    struct sigaction sa = {};
-    sa.sa_handler = OnSignal;
-    sigemptyset(&sa.sa_mask);
-    sa.sa_flags = SA_RESTART;
-    sigaction(SIGTERM, &sa, nullptr);
-    sigaction(SIGINT, &sa, nullptr);
-}
+// Everything after the message loop (workers, database, engine) is given
+// this long; past it the process ends anyway, so an asked-for end always
+// arrives.
+constexpr int kEndDeadlineMs = 15000;
 
 }  // namespace
 
@@ -56,6 +33,7 @@ int main(int argc, char** argv) {
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication app(argc, argv);
     QApplication::setQuitOnLastWindowClosed(false);
+    InstallEndOnSignals();
 
     // First of all, before the browser engine exists: one copy only.
     if (!ClaimInstance()) {
@@ -74,9 +52,15 @@ int main(int argc, char** argv) {
     auto* historyManager = new TF_History_Delphi();
     F_History_Delphi = historyManager;
     frmAdAder = new TfrmAdAder();
-    CloseOnSignals(main->F_Sec);
+    SetEndOnSignalsTarget(main->F_Sec);
 
-    const int rc = app.exec();
+    // An end asked for while the window was being built is served now.
+    const int rc = EndRequested() ? 0 : app.exec();
+    std::thread([rc] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(kEndDeadlineMs));
+        std::fflush(nullptr);
+        std::_Exit(rc);
+    }).detach();
     // The next start must find no copy here.
     ReleaseInstance();
 

@@ -563,6 +563,7 @@ void Tfrmmain::SpeedButton1Click() {
     RestoringFromTray = false;
     AddTrayIcon();
     hide();
+    TrimWorkingSet();
 }
 
 void Tfrmmain::WMTrayIcon(int mouseMessage) {

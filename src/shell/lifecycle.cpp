@@ -10,6 +10,7 @@
 #include <QMovie>
 #include <QScreen>
 #include <QWindow>
+#include <malloc.h>
 
 #include "data/dataM.h"
 #include "data/records.h"
@@ -18,6 +19,7 @@
 #include "platform/qt/pictures.h"
 #include "shell/U_Sec.h"
 #include "shell/instance.h"
+#include "shell/signals.h"
 #include "shell/main.h"
 
 Tfrmmain* frmmain = nullptr;
@@ -59,6 +61,8 @@ Tfrmmain::Tfrmmain() : QWidget(nullptr, Qt::Window | Qt::FramelessWindowHint) {
     Image5->installEventFilter(new AnimationWhileShown(Image5));
     BuildMenus();
     WebBro = platform::DefaultBrowserFactory()(FirstSheet);
+    // The browser engine sets every signal back to its default as it starts.
+    ReassertEndOnSignals();
     TabWebBro[0] = WebBro;
     InstallTabStrip();
     WebBro->Widget()->setGeometry(FirstSheet->rect());
@@ -173,6 +177,9 @@ void Tfrmmain::FormShow() {
         Image1->setGeometry(0, 0, width(), height());
         HistoryTreeChanged = QStringLiteral("true");
         if (frmDataM) frmDataM->OpenDatabase();
+        // The engine, once started, has put its own handler on the end
+        // signals.
+        ReassertEndOnSignals();
         mxOutlookBar1->setToolTipDuration(-1);
         if (RestoringFromTray) return;
         if (FirstShowDone) return;
@@ -216,6 +223,7 @@ void Tfrmmain::changeEvent(QEvent* e) {
 void Tfrmmain::FormActivate() {
     // One guard over every step: the first failure ends them silently.
     try {
+        TrimWorkingSet();
         auto* movie = new QMovie(platform::ResolveHomePath(QStringLiteral("bar.gif")), QByteArray(), Image5);
         if (!movie->isValid()) {
             delete movie;
@@ -273,10 +281,13 @@ void Tfrmmain::FillTypedAddressList() {
     }
 }
 
-void Tfrmmain::Timer2Timer() {
-    // Trimming the working set has no counterpart here; pending events run
-    // as usual.
+void Tfrmmain::TrimWorkingSet() {
+    // What the process freed (closed tabs above all) goes back to the
+    // system instead of staying with the heap.
+    malloc_trim(0);
 }
+
+void Tfrmmain::Timer2Timer() { TrimWorkingSet(); }
 
 void Tfrmmain::SpeedButton4Click() {
     if (shuttingDown_) return;

@@ -65,6 +65,8 @@ public:
     void FormShow();
     void FormActivate();
     void Timer2Timer();
+    // Returns the memory the process has freed to the system.
+    static void TrimWorkingSet();
     void SpeedButton4Click();  // the orderly shutdown
     void MenuItem7Click() { SpeedButton4Click(); }
     void N26Click();

@@ -1,12 +1,14 @@
 // Creation, showing, activation and shutdown of the main window.
 
 #include <QLocalSocket>
+#include <csignal>
 #include <QTest>
 #include <QWindow>
 
 #include "data/records.h"
 #include "platform/qt/pictures.h"
 #include "shell/U_Sec.h"
+#include "shell/signals.h"
 #include "support/home_fixture.h"
 
 using testsupport::MainWindowTest;
@@ -31,6 +33,33 @@ protected:
 }  // namespace
 
 class LifecycleTest : public MainWindowTest {};
+
+// The program's end signals are caught from before the database engine
+// starts, as in the program.
+class EndOnSignalsTest : public MainWindowTest {
+protected:
+    void SetUp() override {
+        InstallEndOnSignals();
+        MainWindowTest::SetUp();
+    }
+    void TearDown() override {
+        SetEndOnSignalsTarget(nullptr);
+        MainWindowTest::TearDown();
+    }
+};
+
+TEST_F(EndOnSignalsTest, AfterTheDatabaseOpensATermSignalStillClosesTheMainForm) {
+    MakeWindow();
+    ShowWindow();
+    ASSERT_TRUE(Db().Connected());
+    // The engine's own handler would shut it down on a thread of its own,
+    // racing the program's end.
+    ASSERT_TRUE(EndOnSignalsInPlace());
+    SetEndOnSignalsTarget(w->F_Sec);
+    w->F_Sec->show();
+    ::raise(SIGTERM);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !w->F_Sec->isVisible(); }, 5000));
+}
 
 TEST_F(LifecycleTest, CreationShowsSplashMakesWorkersSuspendedAndReadsNewPageMode) {
     struct Case {

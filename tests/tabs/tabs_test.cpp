@@ -4,10 +4,14 @@
 
 #include <QCursor>
 #include <QKeyEvent>
+#include <QKeySequence>
 #include <QLineEdit>
 #include <QTabBar>
 #include <QTest>
 #include <gtest/gtest.h>
+#include <cctype>
+#include <ostream>
+#include <string>
 
 #include "support/home_fixture.h"
 #include "tabs/tabrules.h"
@@ -74,6 +78,24 @@ protected:
     }
 };
 
+// ---- readable names for table cases ------------------------------------------
+
+// `text` with every character that cannot stand in a test name made "_".
+std::string Identifier(std::string text) {
+    for (char& c : text)
+        if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
+    return text;
+}
+
+// The word of a one-word settings file as a name part.
+std::string FileWord(const char* file) {
+    if (!file) return "NoFile";
+    const std::string word = QString(file).trimmed().toStdString();
+    return word.empty() ? "EmptyLine" : Identifier(word);
+}
+
+std::string Quoted(const char* file) { return file ? "\"" + QString(file).trimmed().toStdString() + "\"" : "no file"; }
+
 // ---- scenarios: opens, closes, switches and events ---------------------------
 
 struct Scenario {
@@ -83,6 +105,8 @@ struct Scenario {
     const char* hints;               // expected "N=hint" for the tab numbers listed
     const char* url;                 // expected text of the address box
 };
+
+void PrintTo(const Scenario& s, std::ostream* os) { *os << s.name; }
 
 class TabScenarioTest : public TabsTest, public ::testing::WithParamInterface<Scenario> {
 protected:
@@ -203,6 +227,8 @@ struct ModeCase {
     const char* front;
 };
 
+void PrintTo(const ModeCase& c, std::ostream* os) { *os << "OpenNewPage.ini " << Quoted(c.file) << ", front " << c.front; }
+
 class NewPageModeTest : public TabsTest, public ::testing::WithParamInterface<ModeCase> {};
 
 TEST_P(NewPageModeTest, DecidesWhichTabComesToTheFront) {
@@ -218,12 +244,17 @@ TEST_P(NewPageModeTest, DecidesWhichTabComesToTheFront) {
 
 INSTANTIATE_TEST_SUITE_P(Tabs, NewPageModeTest,
                          ::testing::Values(ModeCase{"Close\r\n", "a1"}, ModeCase{"Open\r\n", "a2"},
-                                           ModeCase{"open\r\n", "a2"}, ModeCase{nullptr, "a2"}));
+                                           ModeCase{"open\r\n", "a2"}, ModeCase{nullptr, "a2"}),
+                         [](const auto& info) { return FileWord(info.param.file); });
 
 struct FilterCase {
     const char* file;
     unsigned options;
 };
+
+void PrintTo(const FilterCase& c, std::ostream* os) {
+    *os << "RuDivovi.ini " << Quoted(c.file) << (c.options == platform::kDownloadScriptsOn ? ", scripts on" : ", scripts off");
+}
 
 class FilterModeTest : public TabsTest, public ::testing::WithParamInterface<FilterCase> {};
 
@@ -239,7 +270,8 @@ INSTANTIATE_TEST_SUITE_P(Tabs, FilterModeTest,
                                            FilterCase{"close\r\n", platform::kDownloadScriptsOff},
                                            FilterCase{"Open\r\n", platform::kDownloadScriptsOff},
                                            FilterCase{"\r\n", platform::kDownloadScriptsOff},
-                                           FilterCase{nullptr, platform::kDownloadScriptsOff}));
+                                           FilterCase{nullptr, platform::kDownloadScriptsOff}),
+                         [](const auto& info) { return FileWord(info.param.file); });
 
 // ---- re-binding -------------------------------------------------------------
 
@@ -406,6 +438,10 @@ struct LimitCase {
     bool closes;
 };
 
+void PrintTo(const LimitCase& c, std::ostream* os) {
+    *os << (c.large ? "large" : "normal") << " layout, cursor x " << c.x << (c.closes ? ", closes" : ", keeps");
+}
+
 class CloseLimitTest : public TabsTest, public ::testing::WithParamInterface<LimitCase> {};
 
 TEST_P(CloseLimitTest, DoubleClickClosesUpToTheLimit) {
@@ -426,7 +462,12 @@ TEST_P(CloseLimitTest, DoubleClickClosesUpToTheLimit) {
 
 INSTANTIATE_TEST_SUITE_P(Tabs, CloseLimitTest,
                          ::testing::Values(LimitCase{false, 862, true}, LimitCase{false, 863, false},
-                                           LimitCase{true, 970, true}, LimitCase{true, 971, false}));
+                                           LimitCase{true, 970, true}, LimitCase{true, 971, false}),
+                         [](const auto& info) {
+                             const LimitCase& c = info.param;
+                             return std::string(c.large ? "Large" : "Normal") + "_X" + std::to_string(c.x) +
+                                    (c.closes ? "_Closes" : "_Keeps");
+                         });
 
 TEST_F(TabsTest, DoubleClickWithoutASampledCursorClosesAndFitsNothing) {
     Open();
@@ -500,6 +541,8 @@ struct ToggleCase {
     const char* hint;
 };
 
+void PrintTo(const ToggleCase& c, std::ostream* os) { *os << "OpenNewPage.ini " << Quoted(c.file) << " becomes " << c.written; }
+
 class NewPageToggleTest : public TabsTest, public ::testing::WithParamInterface<ToggleCase> {};
 
 TEST_P(NewPageToggleTest, FlipsTheWordAndTheHint) {
@@ -517,7 +560,8 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(ToggleCase{"Open\r\n", "Close", "Display the new page (closed)"},
                       ToggleCase{"Close\r\n", "Open", "Display the new page (opened)"},
                       ToggleCase{"open\r\n", "Open", "Display the new page (opened)"},
-                      ToggleCase{"", "Open", "Display the new page (opened)"}));
+                      ToggleCase{"", "Open", "Display the new page (opened)"}),
+    [](const auto& info) { return "From" + FileWord(info.param.file); });
 
 TEST_F(TabsTest, ToggleWithoutTheFileChangesNothing) {
     QFile::remove(Path("OpenNewPage.ini"));
@@ -561,7 +605,12 @@ INSTANTIATE_TEST_SUITE_P(
                       KeyCase{Qt::Key_Left, Qt::AltModifier, false}, KeyCase{Qt::Key_Down, Qt::NoModifier, false},
                       KeyCase{Qt::Key_0, Qt::ControlModifier, false}, KeyCase{Qt::Key_D, Qt::ControlModifier, false},
                       KeyCase{Qt::Key_U, Qt::ShiftModifier, false}, KeyCase{Qt::Key_W, Qt::ControlModifier, false},
-                      KeyCase{Qt::Key_Y, Qt::NoModifier, false}, KeyCase{Qt::Key_Z, Qt::ControlModifier, false}));
+                      KeyCase{Qt::Key_Y, Qt::NoModifier, false}, KeyCase{Qt::Key_Z, Qt::ControlModifier, false}),
+    [](const auto& info) {
+        const KeyCase& c = info.param;
+        const QString keys = QKeySequence(QKeyCombination(c.mods, Qt::Key(c.key))).toString();
+        return Identifier(keys.toStdString()) + (c.offered ? "_Offered" : "_Kept");
+    });
 
 TEST_F(TabsTest, RouterOffersKeysToTheCurrentTabAndKeepsTheLastBrowser) {
     FakeBrowser* a1 = Open();
