@@ -23,7 +23,7 @@ void DatabaseTest::SetUp() {
     db.Connect();
 }
 
-QStringList DatabaseTest::Column(const QString& sql) {
+QStringList Column(platform::db::Connection& db, const QString& sql) {
     platform::db::Query q(db);
     q.SetSQL(sql);
     q.Open();
@@ -32,10 +32,14 @@ QStringList DatabaseTest::Column(const QString& sql) {
     return out;
 }
 
-void DatabaseTest::Exec(const QString& sql) {
+void Exec(platform::db::Connection& db, const QString& sql) {
     platform::db::Query q(db);
     q.SetSQL(sql);
     q.ExecSQL();
 }
+
+QStringList DatabaseTest::Column(const QString& sql) { return testsupport::Column(db, sql); }
+
+void DatabaseTest::Exec(const QString& sql) { testsupport::Exec(db, sql); }
 
 }  // namespace testsupport

@@ -15,6 +15,10 @@ namespace testsupport {
 // Writes `text` to `path`, making folders as needed.
 void WriteFile(const QString& path, const QByteArray& text);
 
+// Runs a statement on `db` and returns the first column of every row as text.
+QStringList Column(platform::db::Connection& db, const QString& sql);
+void Exec(platform::db::Connection& db, const QString& sql);
+
 // A temporary folder that is removed after the test.
 class TempDirTest : public ::testing::Test {
 protected:
