@@ -1,5 +1,7 @@
 #include "monitor/linkurl.h"
 
+#include "monitor/textscan.h"
+
 #include <QVarLengthArray>
 
 namespace monitor {
@@ -22,9 +24,17 @@ inline bool IsPlain(char16_t c) {
     }
 }
 
+// Whether a segment of the path is "." or "..". Qt's substring search is
+// slow on needles this short, so the dots are found one by one.
 bool HasDotSegment(QStringView path) {
-    return path == u"." || path == u".." || path.startsWith(u"./") || path.startsWith(u"../") ||
-           path.contains(u"/./") || path.contains(u"/../") || path.endsWith(u"/.") || path.endsWith(u"/..");
+    const char16_t* p = path.utf16();
+    const qsizetype n = path.size();
+    for (qsizetype i = scan::IndexOf(path, u'.'); i >= 0; i = scan::IndexOf(path, u'.', i + 1)) {
+        if (i > 0 && p[i - 1] != u'/') continue;
+        if (i + 1 == n || p[i + 1] == u'/') return true;
+        if (p[i + 1] == u'.' && (i + 2 == n || p[i + 2] == u'/')) return true;
+    }
+    return false;
 }
 
 // RFC 3986, 5.2.4: `path` without its dot segments, appended to `out`.
@@ -35,33 +45,40 @@ void AppendWithoutDots(QStringView path, QString& out) {
         return;
     }
     const qsizetype root = out.size();  // what stood before stays
-    QStringView in = path;
     auto dropLastSegment = [&] {
         const qsizetype slash = out.lastIndexOf(u'/');
         out.truncate(slash < root ? root : slash);
     };
-    while (!in.isEmpty()) {
-        if (in.startsWith(u"../")) {
-            in = in.sliced(3);
-        } else if (in.startsWith(u"./")) {
-            in = in.sliced(2);
-        } else if (in.startsWith(u"/./")) {
-            in = in.sliced(2);
-        } else if (in == u"/.") {
-            in = u"/";
-        } else if (in.startsWith(u"/../")) {
-            in = in.sliced(3);
+    const char16_t* p = path.utf16();
+    const qsizetype n = path.size();
+    // The character at k, or 0 past the end (a path holds no NUL here).
+    auto at = [&](qsizetype k) -> char16_t { return k < n ? p[k] : u'\0'; };
+    qsizetype i = 0;  // the input still to be read is path[i..n)
+    while (i < n) {
+        const char16_t c0 = p[i], c1 = at(i + 1), c2 = at(i + 2);
+        if (c0 == u'.' && c1 == u'.' && c2 == u'/') {  // "../"
+            i += 3;
+        } else if (c0 == u'.' && c1 == u'/') {  // "./"
+            i += 2;
+        } else if (c0 == u'/' && c1 == u'.' && c2 == u'/') {  // "/./"
+            i += 2;
+        } else if (c0 == u'/' && c1 == u'.' && i + 2 == n) {  // "/." ending the path
+            out += u'/';
+            break;
+        } else if (c0 == u'/' && c1 == u'.' && c2 == u'.' && at(i + 3) == u'/') {  // "/../"
+            i += 3;
             dropLastSegment();
-        } else if (in == u"/..") {
-            in = u"/";
+        } else if (c0 == u'/' && c1 == u'.' && c2 == u'.' && i + 3 == n) {  // "/.." ending the path
             dropLastSegment();
-        } else if (in == u"." || in == u"..") {
-            in = {};
+            out += u'/';
+            break;
+        } else if (c0 == u'.' && (i + 1 == n || (c1 == u'.' && i + 2 == n))) {  // "." or ".." alone
+            break;
         } else {
-            const qsizetype next = in.indexOf(u'/', 1);
-            const qsizetype len = next < 0 ? in.size() : next;
-            out += in.first(len);
-            in = in.sliced(len);
+            const qsizetype next = scan::IndexOf(path, u'/', i + 1);
+            const qsizetype len = (next < 0 ? n : next) - i;
+            out.append(reinterpret_cast<const QChar*>(p + i), len);
+            i += len;
         }
     }
 }
@@ -70,9 +87,9 @@ void AppendWithoutDots(QStringView path, QString& out) {
 // from punycode, an optional port without leading zeros: QUrl writes such an
 // authority back unchanged.
 bool IsPlainAuthority(QStringView a) {
-    qsizetype colon = a.indexOf(u':');
+    qsizetype colon = scan::IndexOf(a, u':');
     const QStringView host = colon < 0 ? a : a.first(colon);
-    if (host.isEmpty() || host.contains(u"xn--")) return false;
+    if (host.isEmpty() || scan::Find(host, u"xn--") >= 0) return false;
     qsizetype label = 0;
     for (qsizetype i = 0; i <= host.size(); ++i) {
         if (i == host.size() || host[i] == u'.') {
@@ -139,7 +156,7 @@ bool LinkResolver::Fast(QStringView link, QString& out) const {
     const qsizetype pathEnd = query >= 0 ? query : (fragment >= 0 ? fragment : link.size());
     const QStringView tail = link.sliced(pathEnd);  // query and fragment, as written
 
-    const qsizetype colon = link.indexOf(u':');
+    const qsizetype colon = scan::IndexOf(link, u':');
     if (colon >= 0 && (firstDelim < 0 || colon < firstDelim)) {
         // A scheme: only plain http(s) addresses go the quick way.
         qsizetype start;

@@ -1,6 +1,7 @@
 #include "monitor/parse.h"
 
 #include "data/schema.h"
+#include "monitor/textscan.h"
 #include "platform/regexpr.h"
 
 #include <QStringDecoder>
@@ -28,16 +29,11 @@ inline bool IsWord(QChar c) {
 
 inline bool IsQuote(QChar c) { return c == u'"' || c == u'\''; }
 
-// Finds a short needle by its first character, which QStringView looks up
-// with a vectorised scan; its general substring search is several times
-// slower on the short needles used here.
-qsizetype Find(QStringView hay, QStringView needle, qsizetype from = 0) {
-    const qsizetype last = hay.size() - needle.size();
-    for (qsizetype i = hay.indexOf(needle.front(), from); i >= 0 && i <= last; i = hay.indexOf(needle.front(), i + 1)) {
-        if (hay.sliced(i, needle.size()) == needle) return i;
-    }
-    return -1;
-}
+using scan::Find;
+using scan::IndexOf;
+using scan::StandsAt;
+
+QStringView AnchorTitle(QStringView anchor, QString& stripped);
 
 // The last "href" in [from, end) that is followed by spaces and "=", all
 // before `end`; -1 when there is none.
@@ -81,7 +77,7 @@ TextSpan FindAnchor(QStringView t, qsizetype from) {
         }
         // A later "<a" inside the same tag shares its end and its hrefs.
         if (tagEnd < p + 3) {
-            tagEnd = t.indexOf(u'>', p + 3);
+            tagEnd = IndexOf(t, u'>', p + 3);
             if (tagEnd < 0) return {};
             lastHref = LastHrefAssignment(t, p + 3, tagEnd);
         }
@@ -159,7 +155,7 @@ bool KeepAnchor(QStringView anchor) {
         case u'm': word = u"mms"; break;
         default: continue;
         }
-        if (n - i >= word.size() && anchor.sliced(i, word.size()) == word) return false;
+        if (n - i >= word.size() && StandsAt(anchor, i, word)) return false;
     }
     return true;
 }
@@ -190,10 +186,15 @@ void FilterAnchor(QStringView anchor, AnchorList& anchors, const Reporter& repor
 void ExtractLinks(const AnchorList& anchors, const ParseSite& site, LinkList& links, const Reporter& report) {
     try {
         links.reserve(links.size() + anchors.size());
+        // Anchor texts repeat ("more", "News"): a title equal to the one
+        // before shares its text instead of taking memory of its own.
+        QString title;
+        QString stripped;
         for (const QString& anchor : anchors) {
             const TextSpan m = FindLink(anchor);
             if (!m.found()) continue;
-            const QString title = GetAnchorTitle(anchor);
+            const QStringView text = AnchorTitle(anchor, stripped);
+            if (title.isNull() || text != title) title = text.toString();
             ResolveLink(QStringView(anchor).sliced(m.pos + 5, m.len - 5), title, site, links, report);
         }
     } catch (...) {
@@ -206,15 +207,19 @@ void ExtractLinks(const AnchorList& anchors, const ParseSite& site, LinkList& li
 // lazy ".*?" counts every character against its backtracking limit and
 // reports no match on a title of some million characters.
 TextSpan FindTitle(QStringView anchor) {
-    const qsizetype open = anchor.indexOf(u'>');
+    const qsizetype open = IndexOf(anchor, u'>');
     if (open < 0) return {};
-    const qsizetype close = anchor.indexOf(u'<', open + 1);
+    const qsizetype close = IndexOf(anchor, u'<', open + 1);
     if (close < 0) return {};
     return {open, close + 1 - open};
 }
 
-QString GetAnchorTitle(QStringView anchor) {
-    QString stripped;
+namespace {
+
+// GetAnchorTitle as a view, into the anchor or into `stripped` (which
+// holds the anchor without its bold tags, when it has any).
+QStringView AnchorTitle(QStringView anchor, QString& stripped) {
+    static const QString blank = QString::fromLatin1(kBlankTitle);
     QStringView text = anchor;
     if (Find(anchor, u"<b>") >= 0) {
         stripped = anchor.toString();
@@ -223,8 +228,15 @@ QString GetAnchorTitle(QStringView anchor) {
         text = stripped;
     }
     const TextSpan m = FindTitle(text);
-    if (!m.found() || m.len <= 2) return QString::fromLatin1(kBlankTitle);
-    return text.sliced(m.pos + 1, m.len - 2).toString();
+    if (!m.found() || m.len <= 2) return blank;
+    return text.sliced(m.pos + 1, m.len - 2);
+}
+
+}  // namespace
+
+QString GetAnchorTitle(QStringView anchor) {
+    QString stripped;
+    return AnchorTitle(anchor, stripped).toString();
 }
 
 namespace {
@@ -236,8 +248,8 @@ using LinkBuffer = QVarLengthArray<char16_t, 256>;
 QStringView CleanInto(QStringView text, LinkBuffer& out) {
     // Which quote goes is decided over the whole text; then the text is cut
     // at its first ">", which the removals do not move past anything.
-    const char16_t quote = text.contains(u'"') ? u'"' : (text.contains(u'\'') ? u'\'' : u' ');
-    if (const qsizetype gt = text.indexOf(u'>'); gt >= 0) text = text.first(gt);
+    const char16_t quote = scan::Contains(text, u'"') ? u'"' : (scan::Contains(text, u'\'') ? u'\'' : u' ');
+    if (const qsizetype gt = IndexOf(text, u'>'); gt >= 0) text = text.first(gt);
     out.clear();
     for (QChar c : text) {
         if (c != quote && c != u' ') out.append(c.unicode());
