@@ -7,6 +7,7 @@
 #include "config_fixture.h"
 #include "monitor/ThreeUnit2.h"
 #include "platform/worker.h"
+#include "support/printing.h"
 
 namespace {
 
@@ -57,7 +58,7 @@ INSTANTIATE_TEST_SUITE_P(
         DialogCase{"HttpAlone", "a", "http", nullptr},
         DialogCase{"MonitoredUrlInOtherCase", "a", "FTP://old.test/http", nullptr},
         DialogCase{"SpacesPass", " ", " http ", nullptr}),
-    [](const ::testing::TestParamInfo<DialogCase>& info) { return std::string(info.param.label); });
+    testsupport::CaseName());
 
 TEST_F(ConfigWindowTest, AddUrlFieldsStartAsShippedAndKeepTheStoredTexts) {
     EXPECT_EQ(frmAdAder->windowTitle(), "Add URL");
@@ -153,7 +154,7 @@ INSTANTIATE_TEST_SUITE_P(
                       BoxCase{"WwwInThePath", "http://host/www/a.b.html", nullptr, "marlb"},
                       BoxCase{"PrefixKept", "http://marlin.example.com/", nullptr, "marlin"},
                       BoxCase{"NameTakenCounts", "http://old.example.com/other", nullptr, "marlold0"}),
-    [](const ::testing::TestParamInfo<BoxCase>& info) { return std::string(info.param.label); });
+    testsupport::CaseName());
 
 TEST_F(ConfigWindowTest, AddressBoxMessagesCarryAWarningOnlyForMalformedAddresses) {
     AddSite("old", "http://old.test/");
@@ -400,7 +401,7 @@ INSTANTIATE_TEST_SUITE_P(
         RefusalCase{"StoredName", "marlnews", "rain", "Please select the website!", "Hint", MsgIcon::Warning},
         RefusalCase{"NoSiteAtAll", "news", "rain", "Please select the website!", "Hint", MsgIcon::Warning, true},
         RefusalCase{"EmptyKeyword", "news", "", "The field is required", "Confirm", MsgIcon::Question}),
-    [](const ::testing::TestParamInfo<RefusalCase>& info) { return std::string(info.param.label); });
+    testsupport::CaseName());
 
 TEST_F(KeywordTest, WebsiteBoxListsTheSitesAndKeepsItsText) {
     AddSite("news");

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "config/registration.h"
+#include "support/printing.h"
 #include "support/fixtures.h"
 
 namespace {
@@ -90,7 +91,7 @@ INSTANTIATE_TEST_SUITE_P(
         NamingCase{"OnlyRemovedCharacters", {}, {{kDialog, "!!!"}}, {"marl"}},
         NamingCase{"SpacesOnlyThenAgain", {}, {{kDialog, "   "}, {kDialog, "   "}}, {"marl", "marlErrorWeb1"}},
         NamingCase{"SqlInTheName", {}, {{kDialog, "x;drop table ITEM"}}, {"marlxdroptableITEM"}}),
-    [](const ::testing::TestParamInfo<NamingCase>& info) { return std::string(info.param.label); });
+    testsupport::CaseName());
 
 TEST_F(RegistrationTest, FirstSiteRowsHoldTheFixedValuesAndTheTableItsColumns) {
     EXPECT_EQ(Register(kDialog, "news", "http://news.test/"), "marlnews");
@@ -215,6 +216,6 @@ INSTANTIATE_TEST_SUITE_P(
                       UrlName{"NumericHost", "http://127.0.0.1:8080/page.html", "127"},
                       UrlName{"FirstDotInThePath", "http://intranet/page.html", "intranet/page"},
                       UrlName{"DotBeforeTheHost", "http.://x/", ""}),
-    [](const ::testing::TestParamInfo<UrlName>& info) { return std::string(info.param.label); });
+    testsupport::CaseName());
 
 }  // namespace

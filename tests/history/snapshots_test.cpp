@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "history/snapshots.h"
+#include "support/printing.h"
 #include "support/fixtures.h"
 
 using testsupport::TempDirTest;
@@ -41,7 +42,7 @@ INSTANTIATE_TEST_SUITE_P(
                       SiteWordCase{"WwwInsideThePathCounts", "http://a.b/wwwxfoo.bar", "foo"},
                       SiteWordCase{"EmptyText", "", ""},
                       SiteWordCase{"NonAscii", "http://пример.рф/", "пример"}),
-    [](const ::testing::TestParamInfo<SiteWordCase>& i) { return std::string(i.param.name); });
+    testsupport::CaseName());
 
 TEST(SnapshotNames, DayAndTimeComeFromOneReading) {
     const QDateTime t(QDate(2006, 3, 7), QTime(14, 5, 9));

@@ -16,11 +16,15 @@ void PrintTo(const QStringList& texts, std::ostream* os);
 
 namespace testsupport {
 
-// The name generator of parameterised tests: each case's own `name`.
+// The name generator of parameterised tests: each case's own `label`, or
+// its `name` where it has no label (a case may need `name` for a value).
 struct CaseName {
     template <class Case>
     std::string operator()(const ::testing::TestParamInfo<Case>& info) const {
-        return std::string(info.param.name);
+        if constexpr (requires { info.param.label; })
+            return std::string(info.param.label);
+        else
+            return std::string(info.param.name);
     }
 };
 
