@@ -34,7 +34,10 @@ void SetUpList(QTreeWidget* list, const QStringList& captions) {
     list->setSelectionMode(QAbstractItemView::SingleSelection);
     list->setSelectionBehavior(QAbstractItemView::SelectRows);
     list->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    list->setStyleSheet(QStringLiteral("QTreeView::item { border-bottom: 1px solid #d8dee8; border-right: 1px solid #d8dee8; }"));
+    // A styled item loses the style's selected-text colour, so it is given
+    // here: the clicked row stays readable.
+    list->setStyleSheet(QStringLiteral("QTreeView::item { border-bottom: 1px solid #d8dee8; border-right: 1px solid #d8dee8; }"
+                                       "QTreeView::item:selected { background: #cfe0f7; color: black; }"));
 }
 
 }  // namespace
