@@ -17,6 +17,7 @@ using platform::MsgIcon;
 
 struct DialogCase {
     const char* label;
+    friend void PrintTo(const DialogCase& c, std::ostream* os) { testsupport::PrintCaseName(c, os); }
     const char* name;
     const char* url;
     const char* message;  // null: registered
@@ -116,6 +117,7 @@ TEST_F(ConfigWindowTest, StripDragsTheDialog) {
 
 struct BoxCase {
     const char* label;
+    friend void PrintTo(const BoxCase& c, std::ostream* os) { testsupport::PrintCaseName(c, os); }
     const char* address;
     const char* message;  // null: registered
     const char* stored = nullptr;
@@ -364,6 +366,7 @@ TEST_F(KeywordTest, AddedKeywordsAreNumberedHighestPlusOne) {
 
 struct RefusalCase {
     const char* label;
+    friend void PrintTo(const RefusalCase& c, std::ostream* os) { testsupport::PrintCaseName(c, os); }
     const char* site;
     const char* keyword;
     const char* message;

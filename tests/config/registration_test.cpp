@@ -34,6 +34,7 @@ protected:
 
 struct NamingCase {
     const char* label;
+    friend void PrintTo(const NamingCase& c, std::ostream* os) { testsupport::PrintCaseName(c, os); }
     std::vector<const char*> setup;  // statements run first
     std::vector<std::pair<RegistrationPath, QString>> names;
     QStringList stored;  // one per registration
@@ -195,6 +196,7 @@ TEST(CanNameTable, AcceptsOnlyPlainIdentifiersFirebirdTakes) {
 
 struct UrlName {
     const char* label;
+    friend void PrintTo(const UrlName& c, std::ostream* os) { testsupport::PrintCaseName(c, os); }
     const char* url;
     const char* name;
 };

@@ -22,6 +22,7 @@ QByteArray ReadAll(const QString& path) {
 
 struct SiteWordCase {
     const char* name;
+    friend void PrintTo(const SiteWordCase& c, std::ostream* os) { testsupport::PrintCaseName(c, os); }
     const char* address;
     const char* word;
 };

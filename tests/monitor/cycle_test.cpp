@@ -255,7 +255,7 @@ TEST_F(CycleTest, APassThatVisitsNothingWaitsBeforeTheNext) {
 // waits the idle pause rather than running the next at once.
 struct IdleCase {
     const char* name;
-    friend void PrintTo(const IdleCase& c, std::ostream* os) { *os << c.name; }
+    friend void PrintTo(const IdleCase& c, std::ostream* os) { testsupport::PrintCaseName(c, os); }
     const char* storedName;
     bool table;         // the site's news table exists
     bool storedRow;     // ... and holds a row

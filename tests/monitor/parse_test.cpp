@@ -45,7 +45,7 @@ struct L {
 
 struct PageCase {
     const char* name;
-    friend void PrintTo(const PageCase& c, std::ostream* os) { *os << c.name; }
+    friend void PrintTo(const PageCase& c, std::ostream* os) { testsupport::PrintCaseName(c, os); }
     QString page;
     std::vector<L> links;
     QString base = kBase;
@@ -373,7 +373,7 @@ TEST(ParseSteps, ExtractLinksRunsOverTheWholeAnchorList) {
 
 struct DecodeCase {
     const char* name;
-    friend void PrintTo(const DecodeCase& c, std::ostream* os) { *os << c.name; }
+    friend void PrintTo(const DecodeCase& c, std::ostream* os) { testsupport::PrintCaseName(c, os); }
     QByteArray body;
     QString contentType;
     QString text;

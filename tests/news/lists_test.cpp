@@ -5,6 +5,7 @@
 
 #include "news/rules.h"
 #include "news_fixture.h"
+#include "support/printing.h"
 
 namespace {
 
@@ -28,6 +29,7 @@ protected:
 
 struct WindowCase {
     const char* name;
+    friend void PrintTo(const WindowCase& c, std::ostream* os) { testsupport::PrintCaseName(c, os); }
     int rows;
     int first, second;
     bool paging;
@@ -61,7 +63,7 @@ INSTANTIATE_TEST_SUITE_P(Sizes, RowWindowTest,
                          ::testing::Values(WindowCase{"None", 0, 1, 0, false}, WindowCase{"Exactly100", 100, 100, 0, false},
                                            WindowCase{"Just101", 101, 100, 1, true},
                                            WindowCase{"Rows1000", 1000, 100, 700, true}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         testsupport::CaseName());
 
 TEST_F(NewsListTest, AnEmptyListKeepsThePagingButtonOfTheListBefore) {
     Rows("marlnews", 1, 150);

@@ -7,6 +7,7 @@
 #include "news/rules.h"
 #include "platform/registry.h"
 #include "news_fixture.h"
+#include "support/printing.h"
 
 namespace {
 
@@ -14,6 +15,7 @@ using platform::TmxOutlookButton;
 
 struct CaptionCase {
     const char* name;
+    friend void PrintTo(const CaptionCase& c, std::ostream* os) { testsupport::PrintCaseName(c, os); }
     const char* stored;
     int count;
     const char* caption;
@@ -31,7 +33,7 @@ INSTANTIATE_TEST_SUITE_P(
                       CaptionCase{"PrefixOnly", "marl", 0, "...            new0"},
                       CaptionCase{"ShortName", "marlab", 12, "ab...            new12"},
                       CaptionCase{"Negative", "marlsite", -3, "site...            new-3"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    testsupport::CaseName());
 
 using SideBarBase = newstest::NewsWindowTest;
 using SideBarTest = newstest::ShownNewsTest;

@@ -8,6 +8,7 @@
 #include "news_fixture.h"
 #include "shell/U_Sec.h"
 #include "support/fixtures.h"
+#include "support/printing.h"
 
 namespace {
 
@@ -79,6 +80,7 @@ TEST_F(UpkeepTest, AFailingKeywordDeletionLeavesTheNamesForNextTime) {
 
 struct TrimCase {
     const char* name;
+    friend void PrintTo(const TrimCase& c, std::ostream* os) { testsupport::PrintCaseName(c, os); }
     int rows;
     const char* after;
 };
@@ -97,7 +99,7 @@ INSTANTIATE_TEST_SUITE_P(Sizes, TrimTest,
                          ::testing::Values(TrimCase{"Rows2000", 2000, "1..2000 2000"},
                                            TrimCase{"Rows2001", 2001, "1..2001 2001"},
                                            TrimCase{"Rows3000", 3000, "1000..3000 2001"}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         testsupport::CaseName());
 
 TEST_F(UpkeepTest, LaterTrimsHoldTheTableAtItsBound) {
     Table("marlsite");

@@ -164,7 +164,7 @@ TEST(ConnectionString, HostAndPort) {
 // wrapped, whatever its size.
 struct LongTextCase {
     const char* name;
-    friend void PrintTo(const LongTextCase& c, std::ostream* os) { *os << c.name; }
+    friend void PrintTo(const LongTextCase& c, std::ostream* os) { testsupport::PrintCaseName(c, os); }
     const char* column;  // the column's type
     int bytes;           // the text's length (ASCII, so bytes = characters)
     bool stored;

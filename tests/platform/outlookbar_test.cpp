@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/qt/outlookbar.h"
+#include "support/printing.h"
 
 using platform::OutlookBarError;
 using platform::TmxOutlookBar;

@@ -15,7 +15,7 @@ namespace {
 
 struct FirstMatchCase {
     const char* name;
-    friend void PrintTo(const FirstMatchCase& c, std::ostream* os) { *os << c.name; }
+    friend void PrintTo(const FirstMatchCase& c, std::ostream* os) { testsupport::PrintCaseName(c, os); }
     QString pattern;
     QString input;
     qsizetype pos;  // -1: no match

@@ -9,6 +9,7 @@
 #include <memory>
 
 #include "platform/db/connection.h"
+#include "support/printing.h"  // texts print the same way in every test file
 
 namespace testsupport {
 

@@ -14,6 +14,7 @@
 #include <string>
 
 #include "support/home_fixture.h"
+#include "support/printing.h"
 #include "tabs/tabrules.h"
 
 using platform::TEmbeddedWB;
@@ -106,7 +107,7 @@ struct Scenario {
     const char* url;                 // expected text of the address box
 };
 
-void PrintTo(const Scenario& s, std::ostream* os) { *os << s.name; }
+void PrintTo(const Scenario& s, std::ostream* os) { testsupport::PrintCaseName(s, os); }
 
 class TabScenarioTest : public TabsTest, public ::testing::WithParamInterface<Scenario> {
 protected:
@@ -166,8 +167,7 @@ const Scenario kScenarios[] = {
     {"PopupOpensANewTabInFront", {"open", "popup 1", "title 2 Popup"}, "a0:HomePage a1: a2:Popup...", "", ""},
 };
 
-INSTANTIATE_TEST_SUITE_P(Tabs, TabScenarioTest, ::testing::ValuesIn(kScenarios),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Tabs, TabScenarioTest, ::testing::ValuesIn(kScenarios), testsupport::CaseName());
 
 // ---- creation and binding -------------------------------------------------
 
