@@ -177,6 +177,10 @@ void ExtractAnchors(const QString& page, const ParseSite& site, AnchorList& anch
                     const Reporter& report) {
     try {
         if (page.isEmpty()) return;
+        // Room for an anchor every 32 characters, about what a page made of
+        // nothing but links holds: untouched room costs no memory.
+        anchors.reserve(anchors.size() + page.size() / 32);
+        HugePages(anchors.data() + anchors.size(), (anchors.capacity() - anchors.size()) * sizeof(QStringView));
         bool any = false;
         for (TextSpan m = FindAnchor(page, 0); m.found(); m = FindAnchor(page, m.pos + m.len)) {
             any = true;
