@@ -63,8 +63,10 @@ BENCHMARK(BM_DecodeAndParsePage)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
-// The crawler's whole parse step (decode, then parse) on a 15 MB page of
-// 500,000 short anchors, most of them relative links.
+// The crawler's parse step on a 15 MB page of 500,000 short anchors, most
+// of them relative links: what holds the main thread (the parse of the
+// decoded text), and apart from it the decoding, which runs on the
+// crawler's own thread.
 QByteArray ManyAnchorsPage(int kMany = 500'000) {
     QByteArray page = "<html><body>\n";
     page.reserve(qsizetype(kMany) * 31);
@@ -76,20 +78,43 @@ QByteArray ManyAnchorsPage(int kMany = 500'000) {
     return page;
 }
 
+const QString kManyAnchorsType = QStringLiteral("text/html; charset=utf-8");
+
+// Arg 1 says whether the lists are new (a site's first large page) or the
+// crawler's own, emptied after the visit before, as it keeps them.
 void BM_ParseStepOfManyAnchors(benchmark::State& state) {
     const QByteArray bytes = ManyAnchorsPage(int(state.range(0)));
+    const QString page = monitor::DecodePage(bytes, kManyAnchorsType);
+    const bool keptLists = state.range(1) != 0;
+    monitor::AnchorList kept;
+    monitor::LinkList keptLinks;
     for (auto _ : state) {
-        monitor::AnchorList anchors;
-        monitor::LinkList links;
-        monitor::ExtractAnchors(monitor::DecodePage(bytes, QStringLiteral("text/html; charset=utf-8")), kSite,
-                                anchors, links, {});
+        monitor::AnchorList fresh;
+        monitor::LinkList freshLinks;
+        monitor::AnchorList& anchors = keptLists ? kept : fresh;
+        monitor::LinkList& links = keptLists ? keptLinks : freshLinks;
+        monitor::ExtractAnchors(page, kSite, anchors, links, {});
         benchmark::DoNotOptimize(links.data());
         if (links.size() != state.range(0)) state.SkipWithError("wrong link count");
+        anchors.clear();
+        links.clear();
     }
     state.SetBytesProcessed(state.iterations() * bytes.size());
     state.counters["page_MB"] = double(bytes.size()) / 1e6;
 }
-BENCHMARK(BM_ParseStepOfManyAnchors)->Arg(50'000)->Arg(500'000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ParseStepOfManyAnchors)
+    ->ArgNames({"anchors", "kept_lists"})
+    ->Args({50'000, 0})
+    ->Args({500'000, 0})
+    ->Args({500'000, 1})
+    ->Unit(benchmark::kMillisecond);
+
+void BM_DecodeManyAnchorsPage(benchmark::State& state) {
+    const QByteArray bytes = ManyAnchorsPage(int(state.range(0)));
+    for (auto _ : state) benchmark::DoNotOptimize(monitor::DecodePage(bytes, kManyAnchorsType));
+    state.SetBytesProcessed(state.iterations() * bytes.size());
+}
+BENCHMARK(BM_DecodeManyAnchorsPage)->Arg(500'000)->Unit(benchmark::kMillisecond);
 
 // The charset of a Content-Type header of a megabyte of blanks.
 void BM_CharsetOfMegabyteHeader(benchmark::State& state) {

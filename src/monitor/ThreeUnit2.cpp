@@ -202,9 +202,11 @@ void mymath::VisitFetchedPage() {
 }
 
 void mymath::ExtractAnchors() {
-    Synchronize([this] {
+    // Turning the bytes into text touches nothing shared, and on a large
+    // page it costs as much as the parse: the main thread is not kept for it.
+    const QString page = monitor::DecodePage(PageText, QString::fromLatin1(PageType));
+    Synchronize([this, &page] {
         const monitor::ParseSite site(SiteUrl, SiteName);
-        const QString page = monitor::DecodePage(PageText, QString::fromLatin1(PageType));
         AList.clear();
         monitor::ExtractAnchors(page, site, AList, Alist1, [](const QString& message) {
             platform::MessageBox(frmmain, message, QGuiApplication::applicationDisplayName());

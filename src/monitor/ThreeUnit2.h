@@ -84,7 +84,8 @@ public:
     // a step throws.
     void VisitFetchedPage();
 
-    // Main-thread step: the parse of PageText into Alist1, with message
+    // PageText decoded here, on the crawler's thread; then, as a
+    // main-thread step, the parse of the text into Alist1, with message
     // boxes for the parse's own failures.
     void ExtractAnchors();
     // Main-thread step: sets FirstVisit.

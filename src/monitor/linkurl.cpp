@@ -37,17 +37,26 @@ bool HasDotSegment(QStringView path) {
     return false;
 }
 
+// A URL being put together: on the stack for all but the longest, and
+// turned into its string once, at its final size (half a million links
+// make half a million strings, and every spare character of each is memory
+// the page's parse touches).
+using UrlBuffer = QVarLengthArray<char16_t, 512>;
+
+void Append(UrlBuffer& out, QStringView text) { out.append(text.utf16(), text.size()); }
+
 // RFC 3986, 5.2.4: `path` without its dot segments, appended to `out`.
-void AppendWithoutDots(QStringView path, QString& out) {
+void AppendWithoutDots(QStringView path, UrlBuffer& out) {
     // Most paths have no dot segment at all.
     if (!HasDotSegment(path)) {
-        out += path;
+        Append(out, path);
         return;
     }
     const qsizetype root = out.size();  // what stood before stays
     auto dropLastSegment = [&] {
-        const qsizetype slash = out.lastIndexOf(u'/');
-        out.truncate(slash < root ? root : slash);
+        qsizetype slash = out.size() - 1;
+        while (slash >= root && out[slash] != u'/') --slash;
+        out.resize(slash < root ? root : slash);
     };
     const char16_t* p = path.utf16();
     const qsizetype n = path.size();
@@ -63,21 +72,21 @@ void AppendWithoutDots(QStringView path, QString& out) {
         } else if (c0 == u'/' && c1 == u'.' && c2 == u'/') {  // "/./"
             i += 2;
         } else if (c0 == u'/' && c1 == u'.' && i + 2 == n) {  // "/." ending the path
-            out += u'/';
+            out.append(u'/');
             break;
         } else if (c0 == u'/' && c1 == u'.' && c2 == u'.' && at(i + 3) == u'/') {  // "/../"
             i += 3;
             dropLastSegment();
         } else if (c0 == u'/' && c1 == u'.' && c2 == u'.' && i + 3 == n) {  // "/.." ending the path
             dropLastSegment();
-            out += u'/';
+            out.append(u'/');
             break;
         } else if (c0 == u'.' && (i + 1 == n || (c1 == u'.' && i + 2 == n))) {  // "." or ".." alone
             break;
         } else {
             const qsizetype next = scan::IndexOf(path, u'/', i + 1);
             const qsizetype len = (next < 0 ? n : next) - i;
-            out.append(reinterpret_cast<const QChar*>(p + i), len);
+            out.append(p + i, len);
             i += len;
         }
     }
@@ -136,7 +145,8 @@ LinkResolver::LinkResolver(const QString& baseUrl) : base_(baseUrl, QUrl::Tolera
                  IsPlainAuthority(base_.authority(QUrl::FullyEncoded));
 }
 
-bool LinkResolver::Fast(QStringView link, QString& out) const {
+bool LinkResolver::Fast(QStringView link, QString& result) const {
+    UrlBuffer out;
     if (!plainBase_ || link.isEmpty()) return false;
     // Every character plain, at most one "#" and it ending the query part.
     qsizetype query = -1, fragment = -1, firstDelim = -1;
@@ -166,20 +176,19 @@ bool LinkResolver::Fast(QStringView link, QString& out) const {
         qsizetype authEnd = start;
         while (authEnd < pathEnd && link[authEnd] != u'/') ++authEnd;
         if (!IsPlainAuthority(link.sliced(start, authEnd - start))) return false;
-        out.reserve(link.size());
-        out += link.first(authEnd);
+        Append(out, link.first(authEnd));
         AppendWithoutDots(link.sliced(authEnd, pathEnd - authEnd), out);
-        out += tail;
+        Append(out, tail);
+        result = QString(reinterpret_cast<const QChar*>(out.constData()), out.size());
         return true;
     }
 
     const QStringView path = link.first(pathEnd);
     if (path.isEmpty() && query < 0) return false;
-    out.reserve(origin_.size() + path_.size() + link.size());
-    out += origin_;
+    Append(out, origin_);
     if (path.isEmpty()) {
         // Only a query (and fragment): the base's path with the link's query.
-        out += path_;
+        Append(out, path_);
     } else if (path.startsWith(u'/')) {
         AppendWithoutDots(path, out);
     } else {
@@ -191,7 +200,8 @@ bool LinkResolver::Fast(QStringView link, QString& out) const {
         joined.append(path.utf16(), path.size());
         AppendWithoutDots(QStringView(joined.constData(), joined.size()), out);
     }
-    out += tail;
+    Append(out, tail);
+    result = QString(reinterpret_cast<const QChar*>(out.constData()), out.size());
     return true;
 }
 

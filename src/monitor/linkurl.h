@@ -29,7 +29,7 @@ public:
     const QUrl& Base() const { return base_; }
 
 private:
-    bool Fast(QStringView link, QString& out) const;
+    bool Fast(QStringView link, QString& result) const;
 
     QUrl base_;
     bool plainBase_ = false;  // scheme and authority that the quick way can reuse

@@ -6,6 +6,8 @@
 
 #include <QStringDecoder>
 #include <QVarLengthArray>
+#include <sys/mman.h>
+#include <cstdint>
 
 namespace monitor {
 
@@ -28,6 +30,17 @@ inline bool IsWord(QChar c) {
 }
 
 inline bool IsQuote(QChar c) { return c == u'"' || c == u'\''; }
+
+// Large lists are backed by huge pages where the system allows it:
+// first-touching a list of half a million links a page at a time costs
+// more than filling it.
+void HugePages(const void* p, std::size_t bytes) {
+    constexpr std::size_t kHuge = 2u << 20;
+    if (bytes < 2 * kHuge) return;
+    const auto begin = (reinterpret_cast<std::uintptr_t>(p) + kHuge - 1) & ~(kHuge - 1);
+    const auto end = (reinterpret_cast<std::uintptr_t>(p) + bytes) & ~(kHuge - 1);
+    if (end > begin) ::madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
+}
 
 using scan::Find;
 using scan::IndexOf;
@@ -164,6 +177,10 @@ void ExtractAnchors(const QString& page, const ParseSite& site, AnchorList& anch
                     const Reporter& report) {
     try {
         if (page.isEmpty()) return;
+        // Room for an anchor every 32 characters, about what a page made of
+        // nothing but links holds: untouched room costs no memory.
+        anchors.reserve(anchors.size() + page.size() / 32);
+        HugePages(anchors.data() + anchors.size(), (anchors.capacity() - anchors.size()) * sizeof(QStringView));
         bool any = false;
         for (TextSpan m = FindAnchor(page, 0); m.found(); m = FindAnchor(page, m.pos + m.len)) {
             any = true;
@@ -177,7 +194,7 @@ void ExtractAnchors(const QString& page, const ParseSite& site, AnchorList& anch
 
 void FilterAnchor(QStringView anchor, AnchorList& anchors, const Reporter& report) {
     try {
-        if (KeepAnchor(anchor)) anchors.append(anchor.toString());
+        if (KeepAnchor(anchor)) anchors.append(anchor);
     } catch (...) {
         Report(report, kFilterAnchorError);
     }
@@ -186,16 +203,17 @@ void FilterAnchor(QStringView anchor, AnchorList& anchors, const Reporter& repor
 void ExtractLinks(const AnchorList& anchors, const ParseSite& site, LinkList& links, const Reporter& report) {
     try {
         links.reserve(links.size() + anchors.size());
+        HugePages(links.data() + links.size(), (links.capacity() - links.size()) * sizeof(PageLink));
         // Anchor texts repeat ("more", "News"): a title equal to the one
         // before shares its text instead of taking memory of its own.
         QString title;
         QString stripped;
-        for (const QString& anchor : anchors) {
+        for (const QStringView anchor : anchors) {
             const TextSpan m = FindLink(anchor);
             if (!m.found()) continue;
             const QStringView text = AnchorTitle(anchor, stripped);
             if (title.isNull() || text != title) title = text.toString();
-            ResolveLink(QStringView(anchor).sliced(m.pos + 5, m.len - 5), title, site, links, report);
+            ResolveLink(anchor.sliced(m.pos + 5, m.len - 5), title, site, links, report);
         }
     } catch (...) {
         Report(report, kExtractLinksError);
@@ -274,18 +292,19 @@ void ResolveLink(QStringView linkText, const QString& title, const ParseSite& si
     try {
         if (linkText.isEmpty()) return;
         LinkBuffer buffer;
-        const QString url = site.resolver.Resolve(CleanInto(linkText, buffer));
-        links.append(PageLink{CutToColumn(url), site.storedName, CutToColumn(title)});
+        links.append(PageLink{CutToColumn(site.resolver.Resolve(CleanInto(linkText, buffer))), site.storedName,
+                              CutToColumn(title)});
     } catch (...) {
         Report(report, kResolveLinkError);
     }
 }
 
-QString CutToColumn(const QString& text) {
+QString CutToColumn(QString text) {
     qsizetype n = data::kNewsTextLength;
     if (text.size() <= n) return text;
     if (text[n - 1].isHighSurrogate()) --n;
-    return text.left(n);
+    text.truncate(n);
+    return text;
 }
 
 // --- Character sets -------------------------------------------------------

@@ -56,7 +56,11 @@ struct PageLink {
 Q_DECLARE_TYPEINFO(monitor::PageLink, Q_RELOCATABLE_TYPE);
 namespace monitor {
 
-using AnchorList = QStringList;    // the kept anchor elements of a page
+// The kept anchor elements of a page, as views into the page text: the
+// list lives only as long as the page it was parsed from (the crawler
+// empties it in the same step), and a page of half a million anchors would
+// otherwise be copied once more, anchor by anchor.
+using AnchorList = QList<QStringView>;
 using LinkList = QList<PageLink>;  // the links of a page, in page order
 
 // The site a page belongs to: its monitored URL (the base of relative
@@ -78,11 +82,13 @@ struct TextSpan {
 
 // The parse: every match of the anchor pattern goes through FilterAnchor;
 // when there was at least one, ExtractLinks turns `anchors` into `links`.
+// The views added to `anchors` point into `page`.
 void ExtractAnchors(const QString& page, const ParseSite& site, AnchorList& anchors, LinkList& links,
                     const Reporter& report);
 
 // Drops an anchor holding "javascript", "<img", "onclick" or "mms" (case
-// as written, anywhere in the element); appends any other to `anchors`.
+// as written, anywhere in the element); appends any other to `anchors`
+// (the view itself: the text it points into must outlive the list).
 void FilterAnchor(QStringView anchor, AnchorList& anchors, const Reporter& report);
 bool KeepAnchor(QStringView anchor);
 
@@ -111,7 +117,7 @@ TextSpan FindTitle(QStringView anchor);
 
 // A text cut to the size of the news table's text columns, never between
 // the two halves of a surrogate pair.
-QString CutToColumn(const QString& text);
+QString CutToColumn(QString text);
 
 // How a Content-Type value or a <meta> tag names its character set; group
 // 1 is the label.

@@ -361,7 +361,7 @@ TEST(ParseSteps, ResolveLinkIgnoresAnEmptyText) {
 
 TEST(ParseSteps, ExtractLinksRunsOverTheWholeAnchorList) {
     // The anchor list is the crawler's: what it already holds is parsed too.
-    monitor::AnchorList anchors = {"<a href=\"old.htm\">Old</a>"};
+    monitor::AnchorList anchors = {u"<a href=\"old.htm\">Old</a>"};
     LinkList links;
     monitor::ExtractAnchors("<a href=\"new.htm\">New</a>", monitor::ParseSite(kBase, kSite), anchors, links, {});
     ASSERT_EQ(links.size(), 2);
