@@ -369,6 +369,33 @@ TEST(ParseSteps, ExtractLinksRunsOverTheWholeAnchorList) {
     EXPECT_EQ(links[1].Title, "New");
 }
 
+TEST(ParseSteps, LargePageGivesEveryLinkAndTheKeptListsGiveItAgain) {
+    // Large enough that the lists take their room in huge pages.
+    constexpr int kMany = 300'000;
+    QString page;
+    page.reserve(kMany * 32);
+    for (int i = 0; i < kMany; ++i)
+        page += (i % 3 == 0 ? QStringLiteral("<a href=\"http://o.example/%1\">News</a>\n")
+                            : QStringLiteral("<a href=\"../i/./%1\">Item %1</a>\n")).arg(i);
+    const monitor::ParseSite site(kBase, kSite);
+    const QUrl base(kBase);
+    // The crawler empties its lists after each visit and keeps their room.
+    monitor::AnchorList anchors;
+    LinkList links;
+    for (int visit = 0; visit < 2; ++visit) {
+        monitor::ExtractAnchors(page, site, anchors, links, {});
+        ASSERT_EQ(links.size(), kMany);
+        for (int i : {0, 1, 2, kMany / 2, kMany - 1}) {
+            const QString link = i % 3 == 0 ? QStringLiteral("http://o.example/%1").arg(i) : QStringLiteral("../i/./%1").arg(i);
+            EXPECT_EQ(links[i].Url, monitor::ResolveUrl(base, link)) << i;
+            EXPECT_EQ(links[i].Title, i % 3 == 0 ? QStringLiteral("News") : QStringLiteral("Item %1").arg(i)) << i;
+            EXPECT_EQ(links[i].Site, kSite);
+        }
+        anchors.clear();
+        links.clear();
+    }
+}
+
 // --- Decoding ---
 
 struct DecodeCase {
