@@ -66,18 +66,8 @@ int main(int argc, char** argv) {
     QTemporaryDir root;
     QProcessEnvironment env;
     if (!bench::StageHome(root.path(), exe, env)) return 1;
-    // On an X screen, as a user runs it: a private Xvfb unless a screen or
-    // a platform was given.
     QProcess xvfb;
-    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM") && !qEnvironmentVariableIsSet("DISPLAY")) {
-        const QString display = QString(":%1").arg(700 + QCoreApplication::applicationPid() % 200);
-        xvfb.start("Xvfb", {display, "-nolisten", "tcp", "-screen", "0", "1280x1024x24"});
-        if (xvfb.waitForStarted(10000)) {
-            for (int i = 0; i < 100 && !QFile::exists("/tmp/.X11-unix/X" + display.mid(1)); ++i) QThread::msleep(100);
-            env.insert("QT_QPA_PLATFORM", "xcb");
-            env.insert("DISPLAY", display);
-        }
-    }
+    bench::StartScreen(xvfb, env);
     QProcess p;
     p.setProcessEnvironment(env);
     p.setWorkingDirectory(root.path() + "/home");
@@ -94,10 +84,7 @@ int main(int argc, char** argv) {
     const double main1 = CpuSeconds(pid), tree1 = TreeSeconds(pid, helpers);
     p.terminate();
     p.waitForFinished(30000);
-    if (xvfb.state() == QProcess::Running) {
-        xvfb.terminate();
-        xvfb.waitForFinished(10000);
-    }
+    bench::StopScreen(xvfb);
     if (main0 < 0 || main1 < 0) {
         std::fprintf(stderr, "the program ended early\n");
         return 1;

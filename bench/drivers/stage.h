@@ -3,11 +3,13 @@
 // executable, Data.ini with a fresh database, the one-word files, pictures,
 // temp/, and a private registry, runtime and temporary folder.
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QString>
+#include <QThread>
 #include <cstdio>
 
 namespace bench {
@@ -35,6 +37,24 @@ inline bool StageHome(const QString& root, const QString& exe, QProcessEnvironme
     env.insert("FIREBIRD_LOCK", root + "/fblock");
     env.insert("HOME", root + "/user");
     return true;
+}
+
+// On an X screen, as a user runs the program: a private Xvfb in `xvfb`
+// unless a screen or a platform was given.
+inline void StartScreen(QProcess& xvfb, QProcessEnvironment& env) {
+    if (qEnvironmentVariableIsSet("QT_QPA_PLATFORM") || qEnvironmentVariableIsSet("DISPLAY")) return;
+    const QString display = QString(":%1").arg(700 + QCoreApplication::applicationPid() % 200);
+    xvfb.start("Xvfb", {display, "-nolisten", "tcp", "-screen", "0", "1280x1024x24"});
+    if (!xvfb.waitForStarted(10000)) return;
+    for (int i = 0; i < 100 && !QFile::exists("/tmp/.X11-unix/X" + display.mid(1)); ++i) QThread::msleep(100);
+    env.insert("QT_QPA_PLATFORM", "xcb");
+    env.insert("DISPLAY", display);
+}
+
+inline void StopScreen(QProcess& xvfb) {
+    if (xvfb.state() != QProcess::Running) return;
+    xvfb.terminate();
+    xvfb.waitForFinished(10000);
 }
 
 }  // namespace bench

@@ -10,6 +10,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <csignal>
 #include <cstdio>
 #include <algorithm>
 #include <memory>
@@ -23,6 +24,7 @@
 #include "support/fake_browser.h"
 #include "support/fixtures.h"
 #include "support/loopback_server.h"
+#include "support/printing.h"
 
 namespace {
 
@@ -93,6 +95,63 @@ TEST_F(ProgramTest, StartsBrowsesTheHomePageAndEndsCleanly) {
     // The instance name went with the program.
     EXPECT_FALSE(QFileInfo::exists(Path("tmp/myname")));
 }
+
+// An end signal once the database is open, whenever it comes: the program
+// ends by its own path, detaching and shutting the engine down, rather than
+// being cut off by its end deadline part-way through. Only an engine that
+// was shut down leaves its lock folder as it found it (the folder is the
+// program's own here, so nothing else adds to it), and the database opens
+// again afterwards.
+struct EndSignal {
+    const char* name;
+    int signal;
+};
+
+void PrintTo(const EndSignal& s, std::ostream* os) { *os << s.name; }
+
+class ProgramEndsOnSignal : public ProgramTest, public ::testing::WithParamInterface<EndSignal> {};
+
+TEST_P(ProgramEndsOnSignal, OnceTheDatabaseIsOpenTheEngineIsShutDown) {
+    const QString lockDir = Path("fblock");
+    QDir().mkpath(lockDir);
+    env.insert("FIREBIRD_LOCK", lockDir);
+    QProcess p;
+    p.setProcessEnvironment(env);
+    p.setWorkingDirectory(home);
+    p.setProcessChannelMode(QProcess::MergedChannels);
+    p.start(home + "/marlune");
+    ASSERT_TRUE(p.waitForStarted(10000));
+    // The first show opens the database, then empties temp/.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !QFileInfo::exists(home + "/temp/old.txt"); }, 60000))
+        << p.readAll().constData();
+    const auto engineFiles = [&] {
+        QStringList files = QDir(lockDir).entryList(QDir::Files | QDir::Hidden);
+        files.removeAll("fb_init");  // the engine keeps it between runs
+        return files;
+    };
+    ASSERT_TRUE(engineFiles().join(' ').contains("fb_lock_")) << "the database is not open";
+    // Then left alone a moment, as a user leaves it: the signal finds the
+    // program asleep in its event loop and interrupts that wait.
+    QTest::qWait(2000);
+    ASSERT_EQ(p.state(), QProcess::Running);
+
+    ASSERT_EQ(::kill(pid_t(p.processId()), GetParam().signal), 0);
+    // Well past the end deadline: the program ends either way.
+    ASSERT_TRUE(p.waitForFinished(60000));
+    EXPECT_EQ(p.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(p.exitCode(), 0) << p.readAll().constData();
+    EXPECT_EQ(engineFiles(), QStringList());
+
+    platform::db::Connection db;
+    db.Database = home + "/Fire_Bird_Data/MARLUNE.FDB";
+    db.User = "SYSDBA";
+    ASSERT_NO_THROW(db.Connect());
+    EXPECT_EQ(testsupport::Column(db, "select count(*) from LSJL"), QStringList{"0"});
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, ProgramEndsOnSignal,
+                         ::testing::Values(EndSignal{"SIGTERM", SIGTERM}, EndSignal{"SIGINT", SIGINT}),
+                         testsupport::CaseName());
 
 TEST_F(ProgramTest, BusyAnimationIsAValidAnimatedPicture) {
     QMovie movie(home + "/bar.gif");

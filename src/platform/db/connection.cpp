@@ -4,7 +4,10 @@
 #include <ibase.h>
 
 #include <QFileInfo>
+#include <cerrno>
+#include <csignal>
 #include <cstring>
+#include <pthread.h>
 
 using namespace Firebird;
 
@@ -38,8 +41,39 @@ private:
     ThrowStatusWrapper wrapper_;
 };
 
+// Whenever the engine opens one of its shared files (lock table, monitoring
+// data, trace) it repeats the file's fstat for as long as errno reads
+// "interrupted", without looking at what fstat returned. errno is left as
+// the thread's last failed system call set it: after a signal has woken the
+// event loop's poll it reads "interrupted" until something fails otherwise,
+// and the engine then spins for good, at the latest at detach, where it
+// opens its monitoring file once more. So every entry into the engine starts
+// with errno clear, and the end signals are held off the calling thread
+// until it is back, so that none interrupts a system call of the engine's
+// half-way (a signal held off here goes to another thread, or waits). The
+// engine's own threads, started inside such a call, keep them held off.
+class EngineCall {
+public:
+    EngineCall() {
+        sigset_t endSignals;
+        sigemptyset(&endSignals);
+        sigaddset(&endSignals, SIGTERM);
+        sigaddset(&endSignals, SIGINT);
+        pthread_sigmask(SIG_BLOCK, &endSignals, &saved_);
+        errno = 0;
+    }
+    ~EngineCall() { pthread_sigmask(SIG_SETMASK, &saved_, nullptr); }
+    EngineCall(const EngineCall&) = delete;
+    EngineCall& operator=(const EngineCall&) = delete;
+
+private:
+    sigset_t saved_;
+};
+
+// Every call into the engine goes through here.
 template <typename F>
 auto Guarded(F&& f) -> decltype(f()) {
+    EngineCall call;
     try {
         return f();
     } catch (const FbException& e) {
@@ -212,7 +246,9 @@ void Transaction::Commit() {
     conn_.Commit();
 }
 
-void ShutdownEngine() { fb_shutdown(0, fb_shutrsn_app_stopped); }
+void ShutdownEngine() {
+    Guarded([] { fb_shutdown(0, fb_shutrsn_app_stopped); });
+}
 
 void CreateDatabaseFile(const QString& path, const QString& user, const QString& password) {
     if (QFileInfo::exists(path)) throw DbError(QStringLiteral("the file \"%1\" exists already").arg(path));
