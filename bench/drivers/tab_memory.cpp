@@ -1,11 +1,16 @@
 // The main process's memory before and after tabs are opened and closed.
 //
 // Builds the main window in this process with the real browser engine,
-// from a staged home, and lets it settle. Then, five times over, opens 20
-// tabs on a local page of some weight, lets them load, closes them all and
-// waits for the window's next working-set trim, printing the resident size of this (the
-// main) process each time. The engine's renderers are processes of their
-// own and are not counted.
+// from a staged home, and lets it settle. Then, round after round (five by
+// default), opens 20 tabs on a local page of some weight, lets them load,
+// closes them all and waits for the window's next working-set trim,
+// printing the resident size of this (the main) process each time, what
+// the round added, and how much of it is anonymous memory and heap in use.
+// The engine's renderers are processes of their own and are not counted.
+//
+// One round's figure moves by a megabyte or more either way, so the trend
+// is also given as a least-squares slope, over every round after the first
+// (which pays for first use) and over the last five.
 //
 //   marlune_tab_memory [rounds] [tabs]
 
@@ -15,7 +20,10 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
+#include <malloc.h>
+
 #include <cstdio>
+#include <vector>
 
 #include "data/dataM.h"
 #include "platform/qt/pictures.h"
@@ -25,15 +33,48 @@
 
 namespace {
 
-double ResidentMb() {
+// A "Name:   1234 kB" line of /proc/self/status, in MB.
+double StatusMb(const char* name) {
     QFile f("/proc/self/status");
     if (!f.open(QIODevice::ReadOnly)) return -1;
+    const QByteArray key = QByteArray(name) + ':';
     for (const QByteArray& line : f.readAll().split('\n'))
-        if (line.startsWith("VmRSS:")) return line.mid(6).trimmed().split(' ').value(0).toDouble() / 1024.0;
+        if (line.startsWith(key)) return line.mid(key.size()).trimmed().split(' ').value(0).toDouble() / 1024.0;
     return -1;
 }
 
+double ResidentMb() { return StatusMb("VmRSS"); }
+
+// The heap in use as the allocator counts it, in MB: the blocks in use in
+// every arena (blocks a thread keeps cached for reuse count as in use) and
+// the blocks mapped on their own.
+double HeapInUseMb() {
+    const struct mallinfo2 mi = mallinfo2();
+    return double(mi.uordblks + mi.hblkhd) / (1024.0 * 1024.0);
+}
+
+// Resident memory that is not backed by files (code and data of the
+// libraries are): the heap with its free pages that stay resident, the
+// stacks, the engine's own mappings.
+double AnonMb() { return StatusMb("RssAnon"); }
+
 void Settle(int ms) { QTest::qWait(ms); }
+
+// The least-squares slope of y[from..] over the round numbers, in MB per
+// round; 0 for fewer than two rounds.
+double SlopePerRound(const std::vector<double>& y, size_t from) {
+    const size_t n = y.size() > from ? y.size() - from : 0;
+    if (n < 2) return 0;
+    double sx = 0, sy = 0, sxx = 0, sxy = 0;
+    for (size_t i = from; i < y.size(); ++i) {
+        const double x = double(i);
+        sx += x;
+        sy += y[i];
+        sxx += x * x;
+        sxy += x * y[i];
+    }
+    return (double(n) * sxy - sx * sy) / (double(n) * sxx - sx * sx);
+}
 
 QString WritePage(const QString& dir, int i) {
     QString html = QString("<html><head><title>Page %1</title></head><body>").arg(i);
@@ -78,8 +119,9 @@ int main(int argc, char** argv) {
     w->F_Sec->Timer9Timer();
     Settle(4000);
     const double before = ResidentMb();
-    std::printf("main process before any tab: %.1f MB\n", before);
-    double first = 0, last = 0;
+    std::printf("main process before any tab: %.1f MB (anonymous %.1f MB, heap in use %.1f MB)\n", before, AnonMb(),
+                HeapInUseMb());
+    std::vector<double> closedMb;
     for (int r = 1; r <= rounds; ++r) {
         for (int i = 0; i < tabs; ++i) {
             w->NewTab();
@@ -94,16 +136,26 @@ int main(int argc, char** argv) {
         // Measured once the window's 30-second working-set trim has run.
         bool trimmed = false;
         auto c = QObject::connect(w->Timer2, &QTimer::timeout, [&] { trimmed = true; });
-        QTest::qWaitFor([&] { return trimmed; }, 40000);
+        const bool inTime = QTest::qWaitFor([&] { return trimmed; }, 40000);
         QObject::disconnect(c);
+        if (!inTime) std::printf("round %d: no working-set trim within 40 s; measured without one\n", r);
         Settle(500);
         const double closed = ResidentMb();
-        if (r == 1) first = closed;
-        last = closed;
-        std::printf("round %d: %d tabs open %.1f MB, all closed %.1f MB (%+.1f %% of before)\n", r, tabs, open, closed,
-                    100.0 * (closed - before) / before);
+        const double previous = closedMb.empty() ? before : closedMb.back();
+        closedMb.push_back(closed);
+        std::printf("round %d: %d tabs open %.1f MB, all closed %.1f MB (%+.1f %% of before, %+.1f MB since the previous"
+                    " figure; anonymous %.1f MB, heap in use %.1f MB)\n",
+                    r, tabs, open, closed, 100.0 * (closed - before) / before, closed - previous, AnonMb(),
+                    HeapInUseMb());
+        std::fflush(stdout);
     }
-    std::printf("growth from round 1 to round %d after closing: %+.1f MB\n", rounds, last - first);
+    if (!closedMb.empty())
+        std::printf("growth from round 1 to round %d after closing: %+.1f MB\n", rounds, closedMb.back() - closedMb.front());
+    if (rounds >= 3)
+        std::printf("trend after closing, rounds 2 to %d: %+.2f MB a round\n", rounds, SlopePerRound(closedMb, 1));
+    if (rounds >= 7)
+        std::printf("trend after closing, rounds %d to %d: %+.2f MB a round\n", rounds - 4, rounds,
+                    SlopePerRound(closedMb, size_t(rounds - 5)));
     std::fflush(stdout);
     std::_Exit(0);
 }
