@@ -66,6 +66,13 @@ protected:
         env.insert("XDG_RUNTIME_DIR", Path("runtime"));
         env.insert("HOME", Path("home"));
     }
+    // The staged program, started in its home with the test's environment.
+    void StartProgram(QProcess& p) {
+        p.setProcessEnvironment(env);
+        p.setWorkingDirectory(home);
+        p.setProcessChannelMode(QProcess::MergedChannels);
+        p.start(home + "/marlune");
+    }
     QString home;
     QProcessEnvironment env;
     std::atomic<int> homeRequests{0};
@@ -75,10 +82,7 @@ protected:
 
 TEST_F(ProgramTest, StartsBrowsesTheHomePageAndEndsCleanly) {
     QProcess p;
-    p.setProcessEnvironment(env);
-    p.setWorkingDirectory(home);
-    p.setProcessChannelMode(QProcess::MergedChannels);
-    p.start(home + "/marlune");
+    StartProgram(p);
     ASSERT_TRUE(p.waitForStarted(10000));
     // The first tab browses the home page read from the registry.
     EXPECT_TRUE(QTest::qWaitFor([&] { return homeRequests > 0; }, 60000)) << p.readAll().constData();
@@ -116,10 +120,7 @@ TEST_P(ProgramEndsOnSignal, OnceTheDatabaseIsOpenTheEngineIsShutDown) {
     QDir().mkpath(lockDir);
     env.insert("FIREBIRD_LOCK", lockDir);
     QProcess p;
-    p.setProcessEnvironment(env);
-    p.setWorkingDirectory(home);
-    p.setProcessChannelMode(QProcess::MergedChannels);
-    p.start(home + "/marlune");
+    StartProgram(p);
     ASSERT_TRUE(p.waitForStarted(10000));
     // The first show opens the database, then empties temp/.
     ASSERT_TRUE(QTest::qWaitFor([&] { return !QFileInfo::exists(home + "/temp/old.txt"); }, 60000))
