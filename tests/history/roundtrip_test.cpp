@@ -20,12 +20,7 @@
 
 namespace {
 
-const bool kEngineSettings = [] {
-    testsupport::AllowWebEngineAsRoot();
-    return true;
-}();
-
-constexpr int kLoadWait = 60000;  // ms; the first load starts the engine
+constexpr int kLoadWait = testsupport::kEngineLoadWaitMs;
 
 // Each run of the page's script adds one marked paragraph.
 class ScriptedSite : public testsupport::LoopbackServer {
@@ -58,7 +53,6 @@ QVariant Evaluate(platform::QtWebBrowser* b, const QString& js) {
 class RoundTripTest : public testsupport::MainWindowTest {
 protected:
     void SetUp() override {
-        ASSERT_TRUE(kEngineSettings);
         MainWindowTest::SetUp();
         browsers.reset();  // the real browser control from here on
         MakeWindow();

@@ -13,13 +13,7 @@
 
 namespace {
 
-// The engine reads these once, as it starts: no sandbox as root, no GPU.
-const bool kEngineSettings = [] {
-    testsupport::AllowWebEngineAsRoot();
-    return true;
-}();
-
-constexpr int kWait = 60000;  // ms; the first load starts the engine
+constexpr int kWait = testsupport::kEngineLoadWaitMs;
 
 class NewsSite : public testsupport::LoopbackServer {
 public:
@@ -44,7 +38,6 @@ public:
 class NewsEndToEndTest : public newstest::NewsWindowTest {
 protected:
     void SetUp() override {
-        ASSERT_TRUE(kEngineSettings);
         NewsWindowTest::SetUp();
         saved_ = mymath::DefaultSettings();
         mymath::DefaultSettings().linkPauseMs = 0;

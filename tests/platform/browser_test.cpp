@@ -261,12 +261,7 @@ struct EventLog {
     }
 };
 
-const bool kEngineMayRunAsRoot = [] {
-    testsupport::AllowWebEngineAsRoot();
-    return true;
-}();
-
-constexpr int kLoadWait = 60000;  // ms; generous, the first load starts the engine
+constexpr int kLoadWait = testsupport::kEngineLoadWaitMs;
 
 // Loads `url` and waits until its document has completed.
 bool LoadAndWait(TEmbeddedWB& b, EventLog& log, const QString& url) {
@@ -278,7 +273,6 @@ bool LoadAndWait(TEmbeddedWB& b, EventLog& log, const QString& url) {
 class QtWebBrowserTest : public testsupport::TempDirTest {
 protected:
     void SetUp() override {
-        ASSERT_TRUE(kEngineMayRunAsRoot);
         platform::SetRegistryPath(Path("registry.ini"));
     }
     void TearDown() override { platform::SetRegistryPath(QString()); }

@@ -33,8 +33,12 @@ private:
 };
 
 // The engine's sandbox refuses to start as root and the test machines have
-// no GPU; the engine reads these once, when it starts, so tests that make a
-// real browser call this before the first one.
+// no GPU; the engine reads these once, when it starts, so the test entry
+// calls this before the application exists.
 void AllowWebEngineAsRoot();
+
+// How long a test waits for a real browser's load; generous, since the
+// first load starts the engine.
+inline constexpr int kEngineLoadWaitMs = 60000;
 
 }  // namespace testsupport

@@ -7,6 +7,8 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include "support/loopback_server.h"
+
 int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
     QTemporaryDir lockDir;
@@ -16,6 +18,8 @@ int main(int argc, char** argv) {
     // find each other's main window.
     QTemporaryDir privateTmp;
     qputenv("TMPDIR", privateTmp.path().toUtf8());
+    // Read by the browser engine when it starts, in the tests that make one.
+    testsupport::AllowWebEngineAsRoot();
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);

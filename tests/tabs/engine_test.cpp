@@ -14,13 +14,7 @@
 
 namespace {
 
-// The engine reads these once, as it starts: no sandbox as root, no GPU.
-const bool kEngineSettings = [] {
-    testsupport::AllowWebEngineAsRoot();
-    return true;
-}();
-
-constexpr int kLoadWait = 60000;  // ms; the first load starts the engine
+constexpr int kLoadWait = testsupport::kEngineLoadWaitMs;
 
 class LinkSite : public testsupport::LoopbackServer {
 public:
@@ -41,7 +35,6 @@ public:
 class EngineTabsTest : public testsupport::MainWindowTest {
 protected:
     void SetUp() override {
-        ASSERT_TRUE(kEngineSettings);
         MainWindowTest::SetUp();
         browsers.reset();  // the real browser control from here on
         MakeWindow();
