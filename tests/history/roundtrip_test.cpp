@@ -50,15 +50,7 @@ QVariant Evaluate(platform::QtWebBrowser* b, const QString& js) {
     return out;
 }
 
-class RoundTripTest : public testsupport::MainWindowTest {
-protected:
-    void SetUp() override {
-        MainWindowTest::SetUp();
-        browsers.reset();  // the real browser control from here on
-        MakeWindow();
-        ShowWindow();
-    }
-};
+using RoundTripTest = testsupport::RealBrowserWindowTest;
 
 TEST_F(RoundTripTest, ASavedPageIsListedReopenedWithoutScriptsAndDeleted) {
     ScriptedSite site;

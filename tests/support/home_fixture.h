@@ -67,4 +67,16 @@ protected:
     }
 };
 
+// The main window made and shown on the real browser control (QtWebEngine)
+// rather than the test double.
+class RealBrowserWindowTest : public MainWindowTest {
+protected:
+    void SetUp() override {
+        MainWindowTest::SetUp();
+        browsers.reset();  // the real browser control from here on
+        MakeWindow();
+        ShowWindow();
+    }
+};
+
 }  // namespace testsupport

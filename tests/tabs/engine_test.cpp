@@ -32,15 +32,7 @@ public:
     QString Url(const char* path) const { return LoopbackServer::Url(QString::fromLatin1(path)); }
 };
 
-class EngineTabsTest : public testsupport::MainWindowTest {
-protected:
-    void SetUp() override {
-        MainWindowTest::SetUp();
-        browsers.reset();  // the real browser control from here on
-        MakeWindow();
-        ShowWindow();
-    }
-};
+using EngineTabsTest = testsupport::RealBrowserWindowTest;
 
 TEST_F(EngineTabsTest, BlankTargetLinkOpensInANewTabWithItsOwnCaption) {
     LinkSite site;
