@@ -198,10 +198,8 @@ bool StoreLink(TwebForm& form, const QString& url, const QString& storedName, co
             highestId = -1;
             return false;
         }
-        try {
-            MatchKeywords(form, next, CutToColumn(title), storedName);
-        } catch (...) {
-        }
+        // A tag that cannot be written undoes the row with it.
+        MatchKeywords(form, next, CutToColumn(title), storedName);
         RaiseSiteCount(form, 1, storedName);
         unit.Commit();
         highestId = next;

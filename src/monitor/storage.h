@@ -59,7 +59,8 @@ LinkList NewLinks(const QStringList& stored, const LinkList& page, const std::fu
 // The highest NEWSID of the site's table as text; empty when it has no row.
 QString ReadMaxNewsId(TwebForm& form, const QString& storedName);
 // Tags a stored news item with every keyword of the site (or of every
-// site) that occurs in its title, case-sensitively.
+// site) that occurs in its title, case-sensitively. Throws when a tag
+// cannot be written.
 void MatchKeywords(TwebForm& form, qint64 newsId, const QString& title, const QString& storedName);
 // Inserts one news row; false when the insert failed.
 bool InsertNewsItem(TwebForm& form, const QString& table, const QString& url, const QString& title,

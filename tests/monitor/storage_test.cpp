@@ -208,6 +208,50 @@ TEST_F(StorageTest, EveryStoredLinkRaisesItsSitesCountWithItsRow) {
     EXPECT_EQ(Column("select count(*) from COLLATE3"), QStringList{"2"});
 }
 
+// A keyword that cannot be written as a tag (its number is missing) keeps
+// the links it matches from being stored at all: no row, no tag, no count,
+// so they are still new at the next visit, when the keyword is mended.
+TEST_F(StorageTest, ALinkWhoseTaggingFailsIsNotStoredAndStaysNew) {
+    Exec("insert into ITEM (TIEM_NUM, ITEM_NAME, WEBNAME, STATES) values (1, 'Sport', '', '1')");
+    Exec("insert into ITEM (TIEM_NUM, ITEM_NAME, WEBNAME, STATES) values (null, 'Bad', '', '1')");
+    auto m = Crawler();
+    m->SiteUrl = "http://n.test/";
+    m->PageText = "<a href=\"/1\">Sport</a> <a href=\"/2\">Bad news</a> <a href=\"/3\">Sport Bad</a>"
+                  "<a href=\"/4\">Plain</a>";
+    auto visit = [&] {
+        m->NewLinkCount = 0;
+        m->Alist1.clear();
+        m->VisitFetchedPage();
+        return m->NewLinkCount;
+    };
+    auto agree = [&](int rows) {
+        EXPECT_EQ(Rows().size(), rows);
+        EXPECT_EQ(Column("select UPDATASUM from UPDATA_AMOUNT_TABLE where FORMWEB = 'marlnews'"),
+                  QStringList{QString::number(rows)});
+        // Every tag belongs to a stored row.
+        EXPECT_EQ(Column("select count(*) from COLLATE3 c where not exists "
+                         "(select 1 from marlnews n where n.NEWSID = c.NEW_ID)"),
+                  QStringList{"0"});
+    };
+    EXPECT_EQ(visit(), 2);
+    EXPECT_EQ(Column("select NEWSURL from marlnews order by NEWSID"),
+              (QStringList{"http://n.test/1", "http://n.test/4"}));
+    EXPECT_EQ(Column("select ITEM_ID || '-' || NEW_ID from COLLATE3"), QStringList{"1-1"});
+    agree(2);
+
+    EXPECT_EQ(visit(), 0);  // still failing: still not stored
+    agree(2);
+
+    Exec("update ITEM set TIEM_NUM = 2 where TIEM_NUM is null");
+    EXPECT_EQ(visit(), 2);
+    EXPECT_EQ(Column("select NEWSURL from marlnews order by NEWSID"),
+              (QStringList{"http://n.test/1", "http://n.test/4", "http://n.test/2", "http://n.test/3"}));
+    QStringList tags = Column("select ITEM_ID || '-' || NEW_ID from COLLATE3");
+    tags.sort();
+    EXPECT_EQ(tags, (QStringList{"1-1", "1-4", "2-3", "2-4"}));
+    agree(4);
+}
+
 TEST_F(StorageTest, HostileValuesAreStoredWholeOrRefused) {
     const QString quoted = "http://n.test/a'b\"c?q=');drop table ITEM;--";
     EXPECT_TRUE(monitor::StoreLink(form, quoted, kSite, "it's \"quoted\""));
