@@ -1,6 +1,7 @@
 #include "config/sites.h"
 
 #include "config/sql.h"
+#include "monitor/storage.h"
 
 namespace config {
 
@@ -18,6 +19,7 @@ void DeleteMonitoredUrl(Connection& c, const QString& storedName, qint64 newsId)
     Query count = Open(c, QStringLiteral("select count(*) from REQUESTURL where WEBNAME = :A"), {{"A", storedName}});
     const bool lastRow = count.Eof() || count.Fields(0).AsInteger() < 2;
     if (lastRow) {
+        monitor::ForgetStoredUrls(c, storedName);
         Exec(c, QStringLiteral("insert into DELETE_WEB (DELETE_WEB_NAME) Values(:A)"), {{"A", storedName}});
         Exec(c, QStringLiteral("delete from WEBNAME where WEBNAME = :A"), {{"A", storedName}});
     }

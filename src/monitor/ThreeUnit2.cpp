@@ -216,18 +216,31 @@ void mymath::ExtractAnchors() {
 }
 
 void mymath::CheckFirstVisit(const QString& storedName) {
-    Synchronize([&] { FirstVisit = monitor::SiteTableEmpty(Form(), storedName) ? kYes : kNo; });
+    Synchronize([&] {
+        const bool empty = monitor::SiteTableEmpty(Form(), storedName);
+        FirstVisit = empty ? kYes : kNo;
+        // Whatever was known of a table that is empty now is gone.
+        if (empty) Form().StoredUrls.Forget(storedName);
+    });
 }
 
-void mymath::LoadStoredUrls(const QString& storedName) {
-    Synchronize([&] { Alist2 = monitor::LoadStoredUrls(Form(), storedName); });
+bool mymath::LoadStoredUrls(const QString& storedName) {
+    // A large table is read over several steps, the window running
+    // between them.
+    for (bool done = false; !done;) {
+        if (Terminated()) return false;
+        Synchronize([&] {
+            done = monitor::ReadStoredUrls(Form(), storedName, Alist2, HighestNewsId, monitor::kStepBudgetMs);
+        });
+    }
+    return true;
 }
 
 void mymath::CollectNewLinks(QStringList& stored, const monitor::LinkList& page) {
     if (SkipLoadStored == kYes) {
         SkipLoadStored = kNo;
-    } else {
-        LoadStoredUrls(SiteName);
+    } else if (!LoadStoredUrls(SiteName)) {
+        return;  // stopped before every stored URL was known: nothing counts as new
     }
     Alist3 = monitor::NewLinks(stored, page, [this] {
         if (Terminated()) return false;
@@ -238,29 +251,30 @@ void mymath::CollectNewLinks(QStringList& stored, const monitor::LinkList& page)
     Alist3.clear();
 }
 
+void mymath::StoreLinks(const monitor::LinkList& links) {
+    // As many links per step as fit in its time; each step commits its own.
+    qsizetype next = 0;
+    while (next < links.size() && !Terminated()) {
+        Synchronize([&] {
+            NewLinkCount += monitor::StoreLinks(Form(), links, next, HighestNewsId, monitor::kStepBudgetMs,
+                                                [this] { return Terminated(); });
+        });
+    }
+}
+
 void mymath::StoreNewLinks(const monitor::LinkList& links) {
     if (SkipStoreNew == kYes) {
         SkipStoreNew = kNo;
         return;
     }
-    for (const monitor::PageLink& link : links) {
-        if (Terminated()) break;
-        Synchronize([&] {
-            if (monitor::StoreLink(Form(), link.Url, link.Site, link.Title, HighestNewsId)) ++NewLinkCount;
-        });
-    }
+    StoreLinks(links);
 }
 
 void mymath::StoreAllLinks(monitor::LinkList& links) {
     if (SkipStoreAll == kYes) {
         SkipStoreAll = kNo;
     } else {
-        for (const monitor::PageLink& link : links) {
-            if (Terminated()) break;
-            Synchronize([&] {
-                if (monitor::StoreLink(Form(), link.Url, link.Site, link.Title, HighestNewsId)) ++NewLinkCount;
-            });
-        }
+        StoreLinks(links);
     }
     links.clear();
 }

@@ -93,13 +93,18 @@ public:
     // Fills Alist3 with the page links not stored yet, stores them, and
     // empties Alist3. Loads the stored links unless SkipLoadStored says no.
     void CollectNewLinks(QStringList& stored, const monitor::LinkList& page);
-    // Main-thread step: fills Alist2 with the site's stored URLs.
-    void LoadStoredUrls(const QString& storedName);
-    // One StoreLink step per link, unless SkipStoreNew says no.
+    // Main-thread steps: fill Alist2 with the site's stored URLs, reading
+    // only what the last visit did not see. False when the crawler was
+    // stopped before they were all known.
+    bool LoadStoredUrls(const QString& storedName);
+    // Stores the links, unless SkipStoreNew says no.
     void StoreNewLinks(const monitor::LinkList& links);
-    // First visit: one StoreLink step per page link, unless SkipStoreAll
-    // says no; then empties Alist1.
+    // First visit: stores every page link, unless SkipStoreAll says no;
+    // then empties Alist1.
     void StoreAllLinks(monitor::LinkList& links);
+    // Main-thread steps storing the links in page order, each step as
+    // many as fit in its time (monitor::StoreLinks).
+    void StoreLinks(const monitor::LinkList& links);
     // Main-thread step: hands the site's new total (which the stored links
     // have raised, `count` of them in this visit) and the stored name to
     // the main window (starting its Timer3).
@@ -120,7 +125,7 @@ public:
     QString FirstVisit;
     int NewLinkCount = 0;
     // The site table's highest NEWSID as far as this visit has stored (-1:
-    // not read yet); read once per visit.
+    // not known yet); known from the stored URLs or read once per visit.
     qint64 HighestNewsId = -1;
     // Set by a failed fetch; each is consumed by the one step it skips.
     QString SkipStoreAll;

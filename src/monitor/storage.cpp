@@ -1,7 +1,11 @@
 #include "monitor/storage.h"
 
 #include <QDateTime>
+#include <QElapsedTimer>
 #include <QSet>
+#include <limits>
+#include <mutex>
+#include <set>
 
 #include "data/records.h"
 #include "monitor/webman.h"
@@ -97,16 +101,194 @@ bool SiteTableEmpty(TwebForm& form, const QString& storedName) {
     return q.Eof();
 }
 
-QStringList LoadStoredUrls(TwebForm& form, const QString& storedName) {
+namespace {
+
+// Every live cache, so that the upkeep, which knows only the connection,
+// can reach the ones bound to it.
+std::mutex& CachesMutex() {
+    static std::mutex m;
+    return m;
+}
+std::set<StoredUrlCache*>& Caches() {
+    static std::set<StoredUrlCache*> caches;
+    return caches;
+}
+
+// Rows per statement of a sliced read: a few milliseconds' worth.
+constexpr int kSliceRows = 1000;
+constexpr qint64 kLowestId = std::numeric_limits<qint32>::min();
+constexpr qint64 kHighestId = std::numeric_limits<qint32>::max();
+
+// Whether the table has a descending index led by NEWSID, the one that
+// reads it newest first without sorting. Without one, every slice would
+// sort or scan the whole table, so such a table is read in one statement.
+bool HasNewestFirstIndex(TwebForm& form, const QString& table) {
+    Query q(form.Connection());
+    q.SetSQL(QStringLiteral(
+        "select first 1 i.RDB$INDEX_NAME from RDB$INDICES i join RDB$INDEX_SEGMENTS s "
+        "on s.RDB$INDEX_NAME = i.RDB$INDEX_NAME where i.RDB$RELATION_NAME = :t "
+        "and s.RDB$FIELD_NAME = 'NEWSID' and s.RDB$FIELD_POSITION = 0 and i.RDB$INDEX_TYPE = 1 "
+        "and coalesce(i.RDB$INDEX_INACTIVE, 0) = 0"));
+    q.ParamByName(QStringLiteral("t")).SetString(CheckedTableName(table).toUpper());
+    q.Open();
+    return !q.Eof();
+}
+
+// Takes one row of a read into the entry: a row at the floor of a later
+// read is one known already (it shows that the newest known row is still
+// there), any other row is new.
+void TakeRow(StoredUrlCache::Entry& e, const platform::db::Field& id, const QString& url) {
+    if (id.IsNull()) {
+        e.fresh << url;
+        return;
+    }
+    const qint64 n = id.AsInteger();
+    if (e.loaded && e.numbered && n == e.floor) {
+        if (url == e.highestUrl) e.highestSeen = true;
+        return;
+    }
+    e.fresh << url;
+    if (!e.freshNumbered || n > e.freshHighest) {
+        e.freshNumbered = true;
+        e.freshHighest = n;
+        e.freshHighestUrl = url;
+    }
+}
+
+void BeginRead(TwebForm& form, const QString& table, StoredUrlCache::Entry& e) {
+    if (!e.loaded) {
+        e = StoredUrlCache::Entry{};
+        e.sliced = HasNewestFirstIndex(form, table);
+    }
+    e.reading = true;
+    // A later read starts at the newest row known, to see it again.
+    e.floor = e.loaded && e.numbered ? e.highest : kLowestId;
+    e.top = kHighestId;
+    e.fresh.clear();
+    e.freshNumbered = false;
+    e.freshHighest = 0;
+    e.freshHighestUrl.clear();
+    e.highestSeen = false;
+}
+
+// One statement of the read. Returns true when it was the last.
+bool ReadSlice(TwebForm& form, const QString& table, StoredUrlCache::Entry& e) {
     Query& q = form.readonly;
     Closing c{q};
     q.Close();
-    q.SetSQL(QStringLiteral("Select * from ") + CheckedTableName(storedName));
+    if (!e.sliced) {
+        // The whole rest at once: without the index any slice would cost a
+        // pass over the whole table.
+        if (e.loaded) {
+            q.SetSQL(QStringLiteral("select NEWSID, NEWSURL from ") + table + QStringLiteral(" where NEWSID >= :f"));
+            q.ParamByName(QStringLiteral("f")).SetInteger(e.floor);
+        } else {
+            q.SetSQL(QStringLiteral("select NEWSID, NEWSURL from ") + table);
+        }
+        q.Open();
+        for (; !q.Eof(); q.Next()) TakeRow(e, q.Fields(0), q.Fields(1).AsString());
+        return true;
+    }
+    q.SetSQL(QStringLiteral("select first %1 NEWSID, NEWSURL from ").arg(kSliceRows) + table +
+             QStringLiteral(" where NEWSID >= :f and NEWSID <= :t order by NEWSID desc"));
+    q.ParamByName(QStringLiteral("f")).SetInteger(e.floor);
+    q.ParamByName(QStringLiteral("t")).SetInteger(e.top);
     q.Open();
-    QStringList urls;
-    urls.reserve(q.RecordCount());
-    for (; !q.Eof(); q.Next()) urls << q.FieldByName(QStringLiteral("NEWSURL")).AsString();
-    return urls;
+    const int rows = q.RecordCount();
+    if (rows < kSliceRows) {
+        for (; !q.Eof(); q.Next()) TakeRow(e, q.Fields(0), q.Fields(1).AsString());
+        if (!e.loaded) {
+            // Rows without a number come in no slice.
+            q.Close();
+            q.SetSQL(QStringLiteral("select NEWSURL from ") + table + QStringLiteral(" where NEWSID is null"));
+            q.Open();
+            for (; !q.Eof(); q.Next()) e.fresh << q.Fields(0).AsString();
+        }
+        return true;
+    }
+    // A full slice: its lowest NEWSID may go on below it, so the rows of
+    // that id come whole with the next slice.
+    std::vector<std::pair<platform::db::Field, QString>> slice;
+    slice.reserve(size_t(rows));
+    for (; !q.Eof(); q.Next()) slice.emplace_back(q.Fields(0), q.Fields(1).AsString());
+    const qint64 lowest = slice.back().first.AsInteger();
+    if (slice.front().first.AsInteger() == lowest) {
+        // The whole slice holds one id: that id is read whole on its own.
+        q.Close();
+        q.SetSQL(QStringLiteral("select NEWSID, NEWSURL from ") + table + QStringLiteral(" where NEWSID = :i"));
+        q.ParamByName(QStringLiteral("i")).SetInteger(lowest);
+        q.Open();
+        for (; !q.Eof(); q.Next()) TakeRow(e, q.Fields(0), q.Fields(1).AsString());
+        e.top = lowest - 1;
+    } else {
+        for (const auto& [id, url] : slice) {
+            if (id.AsInteger() != lowest) TakeRow(e, id, url);
+        }
+        e.top = lowest;
+    }
+    return e.top < e.floor;
+}
+
+}  // namespace
+
+StoredUrlCache::StoredUrlCache(platform::db::Connection& connection) : connection_(connection) {
+    std::lock_guard<std::mutex> g(CachesMutex());
+    Caches().insert(this);
+}
+
+StoredUrlCache::~StoredUrlCache() {
+    std::lock_guard<std::mutex> g(CachesMutex());
+    Caches().erase(this);
+}
+
+void ForgetStoredUrls(platform::db::Connection& connection, const QString& storedName) {
+    std::lock_guard<std::mutex> g(CachesMutex());
+    for (StoredUrlCache* cache : Caches()) {
+        if (&cache->Connection() != &connection) continue;
+        if (storedName.isEmpty()) {
+            cache->ForgetAll();
+        } else {
+            cache->Forget(storedName);
+        }
+    }
+}
+
+bool ReadStoredUrls(TwebForm& form, const QString& storedName, QStringList& urls, qint64& highestId,
+                    int budgetMs) {
+    const QString& table = CheckedTableName(storedName);
+    StoredUrlCache::Entry& e = form.StoredUrls[storedName];
+    try {
+        QElapsedTimer clock;
+        clock.start();
+        if (!e.reading) BeginRead(form, table, e);
+        bool last = false;
+        do {
+            last = ReadSlice(form, table, e);
+        } while (!last && !clock.hasExpired(budgetMs));
+        if (!last) return false;
+    } catch (...) {
+        form.StoredUrls.Forget(storedName);
+        throw;
+    }
+    e.reading = false;
+    if (e.loaded && e.numbered && !e.highestSeen) {
+        // The newest row known is gone or changed: the table is not what
+        // was read before, so it is read again whole.
+        form.StoredUrls.Forget(storedName);
+        return false;
+    }
+    e.urls += e.fresh;
+    e.fresh.clear();
+    if (e.freshNumbered && (!e.numbered || e.freshHighest > e.highest)) {
+        e.numbered = true;
+        e.highest = e.freshHighest;
+        e.highestUrl = e.freshHighestUrl;
+    }
+    e.freshHighestUrl.clear();
+    e.loaded = true;
+    urls = e.urls;
+    if (e.numbered) highestId = e.highest;
+    return true;
 }
 
 LinkList NewLinks(const QStringList& stored, const LinkList& page, const std::function<bool()>& perLink) {
@@ -128,22 +310,30 @@ QString ReadMaxNewsId(TwebForm& form, const QString& storedName) {
     return q.Eof() ? QString() : q.Fields(0).AsString();
 }
 
-void MatchKeywords(TwebForm& form, qint64 newsId, const QString& title, const QString& storedName) {
+QList<Keyword> ReadKeywords(TwebForm& form) {
     Query& items = form.readonly;
-    Query& tag = form.ZQNew;
-    Closing c1{items};
-    Closing c2{tag};
+    Closing c{items};
     items.Close();
     items.SetSQL(QStringLiteral("select * from ITEM"));
     items.Open();
-    for (; !items.Eof(); items.Next()) {
-        const QString site = items.Fields(2).AsString();
-        if (!site.isEmpty() && site != storedName) continue;
-        const QString keyword = items.Fields(1).AsString();
-        if (keyword.isEmpty() || !title.contains(keyword, Qt::CaseSensitive)) continue;
+    QList<Keyword> keywords;
+    keywords.reserve(items.RecordCount());
+    for (; !items.Eof(); items.Next())
+        keywords.append({items.Fields(1).AsString(), items.Fields(2).AsString(),
+                         items.FieldByName(QStringLiteral("TIEM_NUM")).AsString()});
+    return keywords;
+}
+
+void MatchKeywords(TwebForm& form, const QList<Keyword>& keywords, qint64 newsId, const QString& title,
+                   const QString& storedName) {
+    Query& tag = form.ZQNew;
+    Closing c{tag};
+    for (const Keyword& k : keywords) {
+        if (!k.site.isEmpty() && k.site != storedName) continue;
+        if (k.word.isEmpty() || !title.contains(k.word, Qt::CaseSensitive)) continue;
         tag.Close();
         tag.SetSQL(QStringLiteral("insert into COLLATE3 (ITEM_ID,NEW_ID)Values(:A,:B)"));
-        tag.ParamByName(QStringLiteral("A")).SetString(items.FieldByName(QStringLiteral("TIEM_NUM")).AsString());
+        tag.ParamByName(QStringLiteral("A")).SetString(k.number);
         tag.ParamByName(QStringLiteral("B")).SetInteger(newsId);
         tag.ExecSQL();
     }
@@ -173,41 +363,81 @@ bool InsertNewsItem(TwebForm& form, const QString& table, const QString& url, co
     }
 }
 
-bool StoreLink(TwebForm& form, const QString& url, const QString& storedName, const QString& title) {
-    qint64 highest = -1;
-    return StoreLink(form, url, storedName, title, highest);
+namespace {
+
+void RunStatement(TwebForm& form, const QString& sql) {
+    Query q(form.Connection());
+    q.SetSQL(sql);
+    q.ExecSQL();
 }
 
-bool StoreLink(TwebForm& form, const QString& url, const QString& storedName, const QString& title,
-               qint64& highestId) {
-    try {
-        // The row, its tags and its share of the site's count are kept or
-        // lost together, so a stop at any moment (a crash, a kill) leaves
-        // them agreeing.
-        platform::db::Transaction unit(form.Connection());
-        qint64 highest = highestId;
-        if (highest < 0) {
-            const QString text = ReadMaxNewsId(form, storedName);
-            bool ok = true;
-            highest = text.isEmpty() ? 0 : text.toLongLong(&ok);
-            if (!ok) return false;
-        }
-        const qint64 next = highest + 1;
-        // The row first: a link counts, and is tagged, only once it is stored.
-        if (!InsertNewsItem(form, storedName, url, title, storedName, next)) {
-            highestId = -1;
-            return false;
-        }
-        // A tag that cannot be written undoes the row with it.
-        MatchKeywords(form, next, CutToColumn(title), storedName);
-        RaiseSiteCount(form, 1, storedName);
-        unit.Commit();
-        highestId = next;
-        return true;
-    } catch (...) {
-        highestId = -1;
-        return false;
+// One link inside the open transaction, as one piece: its row, then its
+// tags and its share of the count (a link counts, and is tagged, only with
+// its row). Throws when any of it fails.
+void StoreOneLink(TwebForm& form, const QList<Keyword>& keywords, const PageLink& link, qint64& highestId) {
+    if (highestId < 0) {
+        const QString text = ReadMaxNewsId(form, link.Site);
+        bool ok = true;
+        const qint64 highest = text.isEmpty() ? 0 : text.toLongLong(&ok);
+        if (!ok) throw std::runtime_error("the highest NEWSID is no number");
+        highestId = highest;
     }
+    const qint64 next = highestId + 1;
+    if (!InsertNewsItem(form, link.Site, link.Url, link.Title, link.Site, next)) {
+        highestId = -1;
+        throw std::runtime_error("the news row was not stored");
+    }
+    MatchKeywords(form, keywords, next, CutToColumn(link.Title), link.Site);
+    RaiseSiteCount(form, 1, link.Site);
+}
+
+}  // namespace
+
+int StoreLinks(TwebForm& form, const LinkList& links, qsizetype& next, qint64& highestId, int budgetMs,
+               const std::function<bool()>& stop) {
+    if (next >= links.size()) return 0;
+    const qsizetype first = next;
+    QElapsedTimer clock;
+    clock.start();
+    qint64 highest = highestId;
+    int stored = 0;
+    try {
+        // The links of one step commit together, so a stop at any moment (a
+        // crash, a kill) leaves every row with its tags and its count, or
+        // none of them.
+        platform::db::Transaction unit(form.Connection());
+        const QList<Keyword> keywords = ReadKeywords(form);
+        do {
+            const PageLink& link = links[next++];
+            RunStatement(form, QStringLiteral("SAVEPOINT NEWLINK"));
+            try {
+                StoreOneLink(form, keywords, link, highest);
+                RunStatement(form, QStringLiteral("RELEASE SAVEPOINT NEWLINK"));
+                ++highest;
+                ++stored;
+            } catch (...) {
+                // This link leaves nothing behind (the highest id read stays
+                // true); the next one follows.
+                RunStatement(form, QStringLiteral("ROLLBACK TO SAVEPOINT NEWLINK"));
+                RunStatement(form, QStringLiteral("RELEASE SAVEPOINT NEWLINK"));
+            }
+        } while (next < links.size() && !clock.hasExpired(budgetMs) && !(stop && stop()));
+        unit.Commit();
+    } catch (...) {
+        // Nothing of this step is kept; it still moves on, so a caller
+        // going through the links comes to their end.
+        if (next == first) ++next;
+        highestId = -1;
+        return 0;
+    }
+    highestId = highest;
+    return stored;
+}
+
+bool StoreLink(TwebForm& form, const QString& url, const QString& storedName, const QString& title) {
+    qint64 highest = -1;
+    qsizetype next = 0;
+    return StoreLinks(form, {{url, storedName, title}}, next, highest) == 1;
 }
 
 void RaiseSiteCount(TwebForm& form, qint64 count, const QString& storedName) {

@@ -7,6 +7,7 @@
 // A site's stored name is spliced into SQL text as a table name only after
 // IsStoredTableName has accepted it; every other value is a parameter.
 
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -14,6 +15,7 @@
 #include <stdexcept>
 
 #include "monitor/parse.h"
+#include "platform/db/connection.h"
 
 class TwebForm;
 
@@ -47,8 +49,69 @@ void RebuildQueue(TwebForm& form, const std::function<void(const QString&)>& bus
 
 // True when the site's news table holds no row.
 bool SiteTableEmpty(TwebForm& form, const QString& storedName);
-// NEWSURL of every row of the site's table, in the order returned.
-QStringList LoadStoredUrls(TwebForm& form, const QString& storedName);
+
+// The URLs stored for each site, kept between visits so that a visit reads
+// only the rows added since the last. One cache belongs to one holder form
+// and so to one connection; whatever removes news rows or a news table
+// makes it forget the site (ForgetStoredUrls), so that an entry never
+// holds a URL whose row is gone. Main thread only.
+class StoredUrlCache {
+public:
+    explicit StoredUrlCache(platform::db::Connection& connection);
+    ~StoredUrlCache();
+    StoredUrlCache(const StoredUrlCache&) = delete;
+    StoredUrlCache& operator=(const StoredUrlCache&) = delete;
+
+    // What is known of one site's table, and a read of it under way.
+    struct Entry {
+        QStringList urls;       // NEWSURL of the rows read, in no particular order
+        bool loaded = false;    // urls hold every row up to `highest`
+        bool numbered = false;  // one of them has a NEWSID, so `highest` holds
+        qint64 highest = 0;     // the highest NEWSID among them
+        QString highestUrl;     // the URL of that row, to see that it is still there
+        bool sliced = false;  // the table has a newest-first NEWSID index
+        // A read under way takes the rows with floor <= NEWSID <= top,
+        // newest first, a slice at a time.
+        bool reading = false;
+        qint64 floor = 0;
+        qint64 top = 0;
+        QStringList fresh;
+        bool freshNumbered = false;
+        qint64 freshHighest = 0;
+        QString freshHighestUrl;
+        bool highestSeen = false;  // the row of `highest` came back as known
+    };
+    // By table, so names differing only in letter case (one table to the
+    // database) share an entry.
+    Entry& operator[](const QString& storedName) { return entries_[storedName.toUpper()]; }
+    bool Knows(const QString& storedName) const { return entries_.contains(storedName.toUpper()); }
+    void Forget(const QString& storedName) { entries_.remove(storedName.toUpper()); }
+    void ForgetAll() { entries_.clear(); }
+    platform::db::Connection& Connection() const { return connection_; }
+
+private:
+    platform::db::Connection& connection_;
+    QHash<QString, Entry> entries_;
+};
+
+// Makes every cache bound to `connection` forget the site's stored URLs
+// (every site's, for an empty name). Called wherever news rows or a news
+// table go.
+void ForgetStoredUrls(platform::db::Connection& connection, const QString& storedName = {});
+
+// One main-thread step of reading the site's stored URLs into the holder's
+// cache: the whole table at the site's first read, afterwards only the
+// rows added since. A table with a newest-first NEWSID index is read in
+// slices for about `budgetMs` per step. Returns true once the read is
+// complete; then `urls` holds the NEWSURL of every row and `highestId`, when
+// the table has a numbered row, its highest NEWSID. False: another step
+// must follow. Throws what the statements throw (a table that is gone).
+bool ReadStoredUrls(TwebForm& form, const QString& storedName, QStringList& urls, qint64& highestId,
+                    int budgetMs);
+
+// How long one main-thread step of reading or storing may go on before it
+// lets the window run.
+inline constexpr int kStepBudgetMs = 20;
 
 // The page's links whose URL is none of `stored` (exact comparison), in
 // page order. A URL standing twice on the page comes twice. Takes time in
@@ -58,23 +121,38 @@ LinkList NewLinks(const QStringList& stored, const LinkList& page, const std::fu
 
 // The highest NEWSID of the site's table as text; empty when it has no row.
 QString ReadMaxNewsId(TwebForm& form, const QString& storedName);
+
+// A keyword as the tagging reads it from ITEM.
+struct Keyword {
+    QString word;    // ITEM_NAME
+    QString site;    // WEBNAME; empty for every site
+    QString number;  // TIEM_NUM as text (empty when it has none)
+};
+QList<Keyword> ReadKeywords(TwebForm& form);
 // Tags a stored news item with every keyword of the site (or of every
 // site) that occurs in its title, case-sensitively. Throws when a tag
 // cannot be written.
-void MatchKeywords(TwebForm& form, qint64 newsId, const QString& title, const QString& storedName);
+void MatchKeywords(TwebForm& form, const QList<Keyword>& keywords, qint64 newsId, const QString& title,
+                   const QString& storedName);
 // Inserts one news row; false when the insert failed.
 bool InsertNewsItem(TwebForm& form, const QString& table, const QString& url, const QString& title,
                     const QString& site, qint64 newsId);
-// Stores one link as the site's next news item, tags it and adds 1 to the
-// site's new-item count, all in one transaction. Returns whether its row
-// was stored; every failure is swallowed (and leaves nothing behind).
+
+// Stores links[next], links[next + 1] ... (each of the site its Site
+// names) as news items in one transaction: each link is stored as the
+// site's next item with its tags and its share of the site's count, kept
+// or undone as one (a savepoint each), so a link counts only with its row
+// and every tag. Goes on until every link is tried, `budgetMs` has passed
+// or `stop` says so, trying at least one; `next` moves past the links
+// tried (at least one, however the step ends). `highestId` carries the table's highest NEWSID from one call to
+// the next (-1: not read yet; only the crawler adds news rows, and a failed
+// insert sets it back). Returns how many links were stored; every failure
+// is swallowed, and one that undoes the transaction leaves none of the
+// links tried stored, so they stay new.
+int StoreLinks(TwebForm& form, const LinkList& links, qsizetype& next, qint64& highestId,
+               int budgetMs = kStepBudgetMs, const std::function<bool()>& stop = {});
+// One link alone; whether it was stored.
 bool StoreLink(TwebForm& form, const QString& url, const QString& storedName, const QString& title);
-// The same over a run of links of one site: `highestId` carries the
-// highest NEWSID from one call to the next (-1: not read yet), so the table
-// is scanned for its highest id once per run rather than once per link.
-// Only the crawler adds news rows, and a failed insert sets it back to -1.
-bool StoreLink(TwebForm& form, const QString& url, const QString& storedName, const QString& title,
-               qint64& highestId);
 
 // Adds `count` to the site's new-item count in one statement: every row of
 // the site is raised (an empty value counting 0), or a row holding `count`

@@ -12,6 +12,7 @@ TwebForm::TwebForm(platform::db::Connection& connection)
       ZQuery1(connection),
       ZQuery2(connection),
       ZQuery3(connection),
+      StoredUrls(connection),
       connection_(connection) {}
 
 TwebForm& WebForm() {

@@ -3,6 +3,7 @@
 // Every query object is bound to the shared connection and is used on the
 // main thread only, inside the crawler's main-thread steps.
 
+#include "monitor/storage.h"
 #include "platform/db/connection.h"
 
 class TwebForm {
@@ -18,6 +19,9 @@ public:
     platform::db::Query ZQuery1;    // the highest NEWSID of a site table
     platform::db::Query ZQuery2;    // reading a site's count row
     platform::db::Query ZQuery3;    // inserting a site's count row
+
+    // The URLs stored for each site, as the crawler's visits have read them.
+    monitor::StoredUrlCache StoredUrls;
 
 private:
     platform::db::Connection& connection_;

@@ -37,6 +37,7 @@ void DeleteAll(platform::db::Connection& db, const QString& table) {
 void PurgeDeletedSites(platform::db::Connection& db) {
     for (const QString& name : DeletedNames(db)) {
         if (name.isEmpty() || !monitor::IsStoredTableName(name)) continue;
+        monitor::ForgetStoredUrls(db, name);
         try {
             Query drop(db);
             drop.SetSQL(QStringLiteral("drop Table ") + name);
@@ -78,6 +79,8 @@ int TrimNewsTables(platform::db::Connection& db) {
             Query del(db);
             del.SetSQL(QStringLiteral("delete from ") + table + QStringLiteral(" where NEWSID < :limit"));
             del.ParamByName(QStringLiteral("limit")).SetInteger(q.Fields(1).AsInteger() - kTrimThreshold);
+            // The crawler's knowledge of the table's URLs goes with its rows.
+            monitor::ForgetStoredUrls(db, table);
             removed += del.ExecSQL();
         } catch (const std::exception&) {
             // This table stays as it is; the others are still trimmed.

@@ -9,9 +9,12 @@
 
 #include "support/printing.h"
 
+#include "config/sites.h"
 #include "data/schema.h"
 #include "monitor/ThreeUnit2.h"
 #include "monitor/webman.h"
+#include "news/news_fixture.h"
+#include "news/upkeep.h"
 #include "support/fixtures.h"
 
 namespace monitor {
@@ -54,7 +57,16 @@ protected:
     std::unique_ptr<mymath> Crawler() {
         auto m = std::make_unique<mymath>(settings);
         m->SiteName = kSite;
+        m->SiteUrl = "http://n.test/";
         return m;
+    }
+    // A visit of the site showing `page`; how many links it stored.
+    static int Visit(mymath& m, const QByteArray& page) {
+        m.PageText = page;
+        m.NewLinkCount = 0;
+        m.Alist1.clear();
+        m.VisitFetchedPage();
+        return m.NewLinkCount;
     }
 
     TwebForm form{db};
@@ -215,14 +227,9 @@ TEST_F(StorageTest, ALinkWhoseTaggingFailsIsNotStoredAndStaysNew) {
     Exec("insert into ITEM (TIEM_NUM, ITEM_NAME, WEBNAME, STATES) values (1, 'Sport', '', '1')");
     Exec("insert into ITEM (TIEM_NUM, ITEM_NAME, WEBNAME, STATES) values (null, 'Bad', '', '1')");
     auto m = Crawler();
-    m->SiteUrl = "http://n.test/";
-    m->PageText = "<a href=\"/1\">Sport</a> <a href=\"/2\">Bad news</a> <a href=\"/3\">Sport Bad</a>"
-                  "<a href=\"/4\">Plain</a>";
     auto visit = [&] {
-        m->NewLinkCount = 0;
-        m->Alist1.clear();
-        m->VisitFetchedPage();
-        return m->NewLinkCount;
+        return Visit(*m, "<a href=\"/1\">Sport</a> <a href=\"/2\">Bad news</a> <a href=\"/3\">Sport Bad</a>"
+                         "<a href=\"/4\">Plain</a>");
     };
     auto agree = [&](int rows) {
         EXPECT_EQ(Rows().size(), rows);
@@ -251,6 +258,139 @@ TEST_F(StorageTest, ALinkWhoseTaggingFailsIsNotStoredAndStaysNew) {
     EXPECT_EQ(tags, (QStringList{"1-1", "1-4", "2-3", "2-4"}));
     agree(4);
 }
+
+TEST_F(StorageTest, EachStoringStepTakesWhatFitsAndAlwaysMovesOn) {
+    const LinkList links = Links({"http://n.test/1", "http://n.test/2", "http://n.test/3"});
+    qsizetype next = 0;
+    qint64 highest = -1;
+    // No time at all, or a stop: one link a step.
+    EXPECT_EQ(monitor::StoreLinks(form, links, next, highest, 0), 1);
+    EXPECT_EQ(next, 1);
+    EXPECT_EQ(monitor::StoreLinks(form, links, next, highest, 1000, [] { return true; }), 1);
+    EXPECT_EQ(next, 2);
+    EXPECT_EQ(highest, 2);
+    // A step that fails as a whole keeps nothing but still moves on.
+    Exec("drop table ITEM");
+    EXPECT_EQ(monitor::StoreLinks(form, links, next, highest, 1000), 0);
+    EXPECT_EQ(next, 3);
+    EXPECT_EQ(monitor::StoreLinks(form, links, next, highest, 1000), 0);  // nothing left
+    EXPECT_EQ(next, 3);
+    EXPECT_EQ(Rows(), (QStringList{"1 http://n.test/1", "2 http://n.test/2"}));
+    EXPECT_EQ(Column("select UPDATASUM from UPDATA_AMOUNT_TABLE"), QStringList{"2"});
+}
+
+// A large table is read over several steps (one statement each here),
+// rows sharing an id across a slice's edge, a whole slice of one id and
+// rows without an id included; a later read takes only the newer rows.
+class StoredUrlsRead : public StorageTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(StoredUrlsRead, EveryRowComesOnceHoweverManySteps) {
+    const bool indexed = GetParam();
+    Exec(newstest::InsertRowsSql(kSite, 1, 2500));
+    for (const char* u : {"http://d.test/a", "http://d.test/b"}) StoreRow(kSite, 1501, u);
+    Exec("insert into marlnews (NEWSID, NEWSURL) with recursive r(n) as (select 0 from rdb$database union all "
+         "select n + 1 from r where n < 39) select 700, 'http://same.test/' || (a.n * 40 + b.n) "
+         "from r a cross join r b where a.n < 30");
+    Exec("insert into marlnews (NEWSID, NEWSURL) values (null, 'http://null.test/1')");
+    if (indexed) news::EnsureNewestFirstIndex(db, kSite);
+    auto read = [&](int& steps) {
+        QStringList urls;
+        qint64 highest = -1;
+        for (steps = 1; !monitor::ReadStoredUrls(form, kSite, urls, highest, 0); ++steps) {
+        }
+        urls.sort();
+        return std::make_pair(urls, highest);
+    };
+    auto all = [&] {
+        QStringList urls = Column("select NEWSURL from marlnews");
+        urls.sort();
+        return urls;
+    };
+    int steps = 0;
+    auto [urls, highest] = read(steps);
+    EXPECT_EQ(urls.size(), 2500 + 2 + 1200 + 1);
+    EXPECT_EQ(urls, all());
+    EXPECT_EQ(highest, 2500);
+    if (indexed) {
+        EXPECT_GT(steps, 3);
+    } else {
+        EXPECT_EQ(steps, 1);
+    }
+
+    Exec(newstest::InsertRowsSql(kSite, 2501, 2510));
+    std::tie(urls, highest) = read(steps);
+    EXPECT_EQ(steps, 1);
+    EXPECT_EQ(urls, all());
+    EXPECT_EQ(highest, 2510);
+}
+
+INSTANTIATE_TEST_SUITE_P(Tables, StoredUrlsRead, ::testing::Bool(),
+                         [](const auto& info) { return info.param ? "NewestFirstIndex" : "NoIndex"; });
+
+// What removes news rows or a news table makes the crawler forget what it
+// knew of them: a link whose row is gone counts as new again, and one that
+// is still stored is not stored twice.
+enum class RowsGo { ExitTrim, SiteDeletedAndPurged, TableReplacedUnseen };
+const char* Name(RowsGo how) {
+    switch (how) {
+    case RowsGo::ExitTrim: return "ExitTrim";
+    case RowsGo::SiteDeletedAndPurged: return "SiteDeletedAndPurged";
+    case RowsGo::TableReplacedUnseen: return "TableReplacedUnseen";
+    }
+    return "";
+}
+void PrintTo(RowsGo how, std::ostream* os) { *os << Name(how); }
+
+class StoredUrlsForgotten : public StorageTest, public ::testing::WithParamInterface<RowsGo> {};
+
+TEST_P(StoredUrlsForgotten, WhenTheirRowsGo) {
+    Exec("insert into WEBNAME (LOCALID, WEBNAME, NEWURL) values (1, 'marlnews', 'http://n.test/')");
+    Exec("insert into REQUESTURL (WEBNAME, REQUESTURL, NEWSID) values ('marlnews', 'http://n.test/', 1)");
+    Exec(newstest::InsertRowsSql(kSite, 1, 2100));
+    news::EnsureNewestFirstIndex(db, kSite);
+    auto m = Crawler();
+    auto visit = [&] {
+        return Visit(*m, "<a href=\"http://marlnews.test/5\">A</a><a href=\"http://marlnews.test/2100\">B</a>"
+                         "<a href=\"http://n.test/new\">C</a>");
+    };
+    ASSERT_EQ(visit(), 1);
+    ASSERT_TRUE(form.StoredUrls.Knows(kSite));
+
+    QStringList stored;  // what the next visit stores, in id order
+    switch (GetParam()) {
+    case RowsGo::ExitTrim:
+        news::TrimNewsTables(db);  // ids below 2101 - 2000 go
+        stored = {"2102 http://marlnews.test/5"};
+        break;
+    case RowsGo::SiteDeletedAndPurged:
+        config::DeleteMonitoredUrl(db, kSite, 1);
+        EXPECT_FALSE(form.StoredUrls.Knows(kSite));
+        ASSERT_EQ(visit(), 0);  // the pass under way still visits it
+        news::PurgeDeletedSites(db);
+        // Registered again, and its first visit stored one of the links.
+        MakeSiteTable(kSite);
+        StoreRow(kSite, 1, "http://marlnews.test/2100");
+        stored = {"2 http://marlnews.test/5", "3 http://n.test/new"};
+        break;
+    case RowsGo::TableReplacedUnseen:
+        // Behind the crawler's back, with other links: the newest row it
+        // knows is not there.
+        Exec("drop table marlnews");
+        MakeSiteTable(kSite);
+        Exec(newstest::InsertRowsSql(kSite, 1, 3000));
+        Exec("update marlnews set NEWSURL = 'http://other.test/' || NEWSID");
+        stored = {"3001 http://marlnews.test/5", "3002 http://marlnews.test/2100", "3003 http://n.test/new"};
+        break;
+    }
+    EXPECT_EQ(visit(), stored.size());
+    const QStringList rows = Rows();
+    EXPECT_EQ(rows.mid(rows.size() - stored.size()), stored);
+    EXPECT_EQ(Column("select count(distinct NEWSURL) from marlnews"), QStringList{QString::number(rows.size())});
+}
+
+INSTANTIATE_TEST_SUITE_P(Upkeep, StoredUrlsForgotten,
+                         ::testing::Values(RowsGo::ExitTrim, RowsGo::SiteDeletedAndPurged, RowsGo::TableReplacedUnseen),
+                         [](const auto& info) { return Name(info.param); });
 
 TEST_F(StorageTest, HostileValuesAreStoredWholeOrRefused) {
     const QString quoted = "http://n.test/a'b\"c?q=');drop table ITEM;--";
