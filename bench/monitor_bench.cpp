@@ -157,15 +157,19 @@ struct StepFigures {
 };
 
 // Runs one visit on the crawler's thread and times the steps it hands to
-// this thread; the first step is the parse.
+// this thread; the first step is the parse. The crawler is asked to halt
+// around each drain of the queue, so that the next step it hands over
+// (which it would do at once) is not run and timed with this one.
 StepFigures TimedVisit(VisitingCrawler& crawler) {
     StepFigures f;
     crawler.Begin();
     for (;;) {
         const bool busy = crawler.Busy();
+        crawler.Suspend();
         const double w0 = WallMs(), c0 = ThreadCpuMs();
         const int ran = platform::DrainMainThreadSteps();
         const double wall = WallMs() - w0, cpu = ThreadCpuMs() - c0;
+        crawler.Resume();
         if (ran > 0) {
             if (f.steps == 0) {
                 f.parseMs = wall;
@@ -179,7 +183,8 @@ StepFigures TimedVisit(VisitingCrawler& crawler) {
         } else if (!busy) {
             break;
         } else {
-            std::this_thread::sleep_for(std::chrono::microseconds(20));
+            // Time for the crawler to hand its next step over.
+            std::this_thread::sleep_for(std::chrono::microseconds(100));
         }
     }
     // The hand-overs also posted events that would run the same steps.

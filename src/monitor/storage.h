@@ -1,8 +1,10 @@
 #pragma once
 // The crawler's database work: the work queue, a site's first-visit test,
-// its stored URLs, the storing of one link with its keyword tags, and the
-// site's new-item count. Each function runs its statements on the holder
-// form's query objects and is called on the main thread.
+// its stored URLs (kept between visits), the storing of its new links with
+// their keyword tags, and the site's new-item count. Each function runs its
+// statements on the holder form's query objects and is called on the main
+// thread; the long ones do a bounded share of their work per call, so that
+// the window runs between the crawler's steps.
 //
 // A site's stored name is spliced into SQL text as a table name only after
 // IsStoredTableName has accepted it; every other value is a parameter.
