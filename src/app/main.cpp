@@ -36,9 +36,11 @@ int main(int argc, char** argv) {
     InstallEndOnSignals();
 
     // First of all, before the browser engine exists: one copy only.
+    // An end signal ends this copy too, its box included (or before it).
     if (!ClaimInstance()) {
-        platform::MessageBox(nullptr, QStringLiteral("Marlune is running!"),
-                             DefaultApplicationTitle(QString::fromLocal8Bit(argv[0])));
+        if (!EndRequested())
+            platform::MessageBox(nullptr, QStringLiteral("Marlune is running!"),
+                                 DefaultApplicationTitle(QString::fromLocal8Bit(argv[0])));
         return 0;
     }
     SetApplicationTitle();

@@ -154,6 +154,52 @@ INSTANTIATE_TEST_SUITE_P(Signals, ProgramEndsOnSignal,
                          ::testing::Values(EndSignal{"SIGTERM", SIGTERM}, EndSignal{"SIGINT", SIGINT}),
                          testsupport::CaseName());
 
+// Whether the process catches both end signals (its handler is in place).
+bool CatchesEndSignals(qint64 pid) {
+    QFile status(QString("/proc/%1/status").arg(pid));
+    if (!status.open(QIODevice::ReadOnly)) return false;
+    for (const QByteArray& line : status.readAll().split('\n')) {
+        if (!line.startsWith("SigCgt:")) continue;
+        const qulonglong caught = line.mid(7).trimmed().toULongLong(nullptr, 16);
+        const qulonglong both = (1ull << (SIGTERM - 1)) | (1ull << (SIGINT - 1));
+        return (caught & both) == both;
+    }
+    return false;
+}
+
+// A second start that finds the first one shows "Marlune is running!" in a
+// modal box before any window of its own; an end signal ends that copy as it
+// ends the running one, box and all, and the first copy runs on.
+TEST_F(ProgramTest, SecondCopyShowingItsMessageEndsOnSignal) {
+    QProcess first;
+    StartProgram(first);
+    ASSERT_TRUE(first.waitForStarted(10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QFileInfo::exists(Path("tmp/myname")); }, 60000))
+        << first.readAll().constData();
+
+    for (const EndSignal s : {EndSignal{"SIGTERM", SIGTERM}, EndSignal{"SIGINT", SIGINT}}) {
+        SCOPED_TRACE(s.name);
+        QProcess second;
+        StartProgram(second);
+        ASSERT_TRUE(second.waitForStarted(10000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return CatchesEndSignals(second.processId()); }, 60000));
+        // Time to find the first copy and put the box up; the signal is
+        // served the same way if it comes while the copy is still looking.
+        QTest::qWait(1500);
+        ASSERT_EQ(second.state(), QProcess::Running) << second.readAll().constData();
+
+        ASSERT_EQ(::kill(pid_t(second.processId()), s.signal), 0);
+        ASSERT_TRUE(second.waitForFinished(60000));
+        EXPECT_EQ(second.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(second.exitCode(), 0) << second.readAll().constData();
+        EXPECT_EQ(first.state(), QProcess::Running);
+    }
+
+    first.terminate();
+    ASSERT_TRUE(first.waitForFinished(60000));
+    EXPECT_EQ(first.exitCode(), 0) << first.readAll().constData();
+}
+
 TEST_F(ProgramTest, BusyAnimationIsAValidAnimatedPicture) {
     QMovie movie(home + "/bar.gif");
     ASSERT_TRUE(movie.isValid());
