@@ -2,6 +2,7 @@
 // loop until the splash window (the application's main form) closes.
 
 #include <QApplication>
+#include <QLoggingCategory>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -33,6 +34,11 @@ int main(int argc, char** argv) {
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication app(argc, argv);
     QApplication::setQuitOnLastWindowClosed(false);
+    // The browser engine reports its whole set-up (graphics, start
+    // parameters) as information at every start; a normal start keeps the
+    // terminal quiet. Its warnings still show, and the user's own rules in
+    // QT_LOGGING_CONF or QT_LOGGING_RULES are applied after these and win.
+    QLoggingCategory::setFilterRules(QStringLiteral("qt.webenginecontext.info=false"));
     InstallEndOnSignals();
 
     // First of all, before the browser engine exists: one copy only.

@@ -67,10 +67,10 @@ protected:
         env.insert("HOME", Path("home"));
     }
     // The staged program, started in its home with the test's environment.
-    void StartProgram(QProcess& p) {
+    void StartProgram(QProcess& p, QProcess::ProcessChannelMode channels = QProcess::MergedChannels) {
         p.setProcessEnvironment(env);
         p.setWorkingDirectory(home);
-        p.setProcessChannelMode(QProcess::MergedChannels);
+        p.setProcessChannelMode(channels);
         p.start(home + "/marlune");
     }
     QString home;
@@ -199,6 +199,46 @@ TEST_F(ProgramTest, SecondCopyShowingItsMessageEndsOnSignal) {
     ASSERT_TRUE(first.waitForFinished(60000));
     EXPECT_EQ(first.exitCode(), 0) << first.readAll().constData();
 }
+
+// A normal start keeps the terminal quiet: the browser engine's set-up
+// report (its informational log) is not printed, unless the user's own
+// logging rules ask for it.
+struct EngineReport {
+    const char* name;
+    const char* rules;      // QT_LOGGING_RULES, or null for none
+    const char* confRules;  // rules of the file named by QT_LOGGING_CONF, or null for none
+    bool shown;
+};
+
+void PrintTo(const EngineReport& r, std::ostream* os) { *os << r.name; }
+
+class ProgramStartLog : public ProgramTest, public ::testing::WithParamInterface<EngineReport> {};
+
+TEST_P(ProgramStartLog, EngineSetUpReportOnlyWhenTheUsersRulesAskForIt) {
+    env.remove("QT_LOGGING_RULES");
+    env.remove("QT_LOGGING_CONF");
+    if (GetParam().rules) env.insert("QT_LOGGING_RULES", GetParam().rules);
+    if (GetParam().confRules) {
+        testsupport::WriteFile(Path("logging.ini"), QByteArray("[Rules]\n") + GetParam().confRules + "\n");
+        env.insert("QT_LOGGING_CONF", Path("logging.ini"));
+    }
+    QProcess p;
+    StartProgram(p, QProcess::SeparateChannels);
+    ASSERT_TRUE(p.waitForStarted(10000));
+    // The engine has started once the first tab asks for the home page.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return homeRequests > 0; }, 60000)) << p.readAllStandardError().constData();
+    p.terminate();
+    ASSERT_TRUE(p.waitForFinished(60000));
+    const QString err = QString::fromLocal8Bit(p.readAllStandardError());
+    EXPECT_EQ(err.contains("qt.webenginecontext:"), GetParam().shown) << qPrintable(err);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    StartLog, ProgramStartLog,
+    ::testing::Values(EngineReport{"Default", nullptr, nullptr, false},
+                      EngineReport{"UserRulesAskForIt", "qt.webenginecontext.info=true", nullptr, true},
+                      EngineReport{"UserRulesFileAsksForIt", nullptr, "qt.webenginecontext.info=true", true}),
+    testsupport::CaseName());
 
 TEST_F(ProgramTest, BusyAnimationIsAValidAnimatedPicture) {
     QMovie movie(home + "/bar.gif");
