@@ -111,7 +111,7 @@ TEST_F(FavoritesTest, TheFolderComesFromTheRegistryOrTheHome) {
 
 TEST_F(FavoritesTest, AddToFavoritesWritesTheShortcutUnderTheChosenName) {
     WebBro()->locationUrl = "http://example.com/page";
-    WebBro()->locationName = "Example page";
+    WebBro()->documentTitle = "Example page";
     QString proposed;
     history::SetModalHook([&](QDialog* d) {
         auto* dlg = dynamic_cast<history::TAddFavoriteDialog*>(d);
@@ -167,8 +167,7 @@ TEST_F(FavoritesTest, AddToFavoritesAsksBeforeReplacingAndRefusesBadNames) {
 
 TEST_F(FavoritesTest, AddToFavoritesProposesTheTabCaptionForAnAddressTitle) {
     FakeBrowser* b = OpenTab();
-    b->locationUrl = "http://untitled/";
-    b->locationName = "http://untitled/";
+    b->locationUrl = "http://untitled/";  // and no title
     w->PageControl1->SetCaption(w->PageControl1->ActivePage(), "untitled...");
     QString proposed;
     history::SetModalHook([&](QDialog* d) {
