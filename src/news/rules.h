@@ -10,7 +10,8 @@
 namespace news {
 
 // The caption of a website button: the first 5 characters of the shown
-// name, "...", 12 blanks, "new" and the count in decimal.
+// name, "...", 12 blanks, "new" and the count in decimal; a count that is
+// not above 0 reads 0. Every writer of a website caption goes through here.
 QString CountCaption(const QString& storedName, int count);
 
 // The text of a news row's site column: FORMWEB without a leading "marl".
