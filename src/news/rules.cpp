@@ -11,6 +11,13 @@ QString CountCaption(const QString& storedName, int count) {
            QStringLiteral("new") + QString::number(count > 0 ? count : 0);
 }
 
+QStringList WidestCountCaptions() {
+    QStringList out;
+    for (const char* letters : {"WWWWW", "MMMMM", "mmmmm", "wwwww"})
+        out << CountCaption(QLatin1String(data::kStoredNamePrefix) + QLatin1String(letters), 99999);
+    return out;
+}
+
 QString SiteText(const QString& formWeb) {
     const QLatin1String prefix(data::kStoredNamePrefix);
     return formWeb.startsWith(prefix) ? formWeb.mid(prefix.size()) : formWeb;

@@ -105,6 +105,7 @@ void Tfrmmain::ShowNewsLists() {
     ListView1->show();
     ListView1->raise();
     ListView2->hide();
+    Button2->raise();  // the paging button sits over the lists' top right
     Image2->move(Image2->x(), 0);
 }
 
