@@ -22,6 +22,10 @@ constexpr int kKeyColumn = 3;
 void SetUpList(QTreeWidget* list, const QStringList& captions) {
     list->setColumnCount(4);
     list->setHeaderLabels(captions + QStringList{QString()});
+    // The columns keep their widths; the panel's spare room stays empty.
+    // (Set before the key column is hidden: the header would go on counting
+    // its width otherwise.)
+    list->header()->setStretchLastSection(false);
     const int widths[] = {310, 150, 138};
     for (int c = 0; c < 3; ++c) list->setColumnWidth(c, widths[c]);
     list->setColumnHidden(kKeyColumn, true);

@@ -8,7 +8,9 @@
 
 #include <QIcon>
 #include <QList>
+#include <QFont>
 #include <QString>
+#include <QStringList>
 #include <QToolButton>
 #include <QWidget>
 #include <functional>
@@ -18,6 +20,7 @@
 class QMenu;
 class QVBoxLayout;
 class QScrollArea;
+class QStyle;
 
 namespace platform {
 
@@ -53,6 +56,11 @@ public:
     // Runs the click (as a left click on the button would).
     void Click();
     std::function<void(TmxOutlookButton*)> OnClick;
+
+    // As narrow as the caption allows: the text and the frame around it.
+    QSize minimumSizeHint() const override;
+    // The width a button needs to show `caption` whole in `font`.
+    static int WidthFor(const QFont& font, const QString& caption, const QStyle* style);
 
 private:
     TmxOutlookHeader* header_;
@@ -111,6 +119,15 @@ public:
     void SetImages(const QList<QIcon>& images);
     QIcon Image(int index) const;
 
+    // Sizes the buttons' text so that a button showing any of `samples`
+    // keeps it whole at the bar's width, even while the open header
+    // scrolls: the bar's own font when that fits, else the largest smaller
+    // size that does, down to kSmallestButtonPixels. Kept up at every
+    // resize of the bar.
+    void FitButtonText(const QStringList& samples);
+    QFont ButtonFont() const { return buttonFont_; }
+    static constexpr int kSmallestButtonPixels = 8;
+
     // Raised when a header's menu is asked for; by default the menu pops at
     // the cursor. Tests may replace it.
     std::function<void(TmxOutlookHeader*, QPoint globalPos)> OnPopup;
@@ -119,8 +136,12 @@ private:
     friend class TmxOutlookHeader;
     friend class TmxOutlookButton;
     bool eventFilter(QObject* o, QEvent* e) override;
+    void resizeEvent(QResizeEvent* e) override;
     void Relayout();
+    void RefitButtonText();
     QVBoxLayout* layout_;
+    QStringList fitSamples_;
+    QFont buttonFont_;
     std::vector<TmxOutlookHeader*> headers_;
     QList<QIcon> images_;
     int active_ = -1;
