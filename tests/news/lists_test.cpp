@@ -110,6 +110,19 @@ INSTANTIATE_TEST_SUITE_P(Layouts, ListLayoutTest,
                          ::testing::Values(LayoutCase{"Normal", false, 572}, LayoutCase{"Large", true, 792}),
                          testsupport::CaseName());
 
+// A table from before the index came with the table (as made here) is
+// still listed newest first; its first list makes the index.
+TEST_F(NewsListTest, ATableWithoutTheNewestFirstIndexIsListedAndGetsIt) {
+    Rows("marlnews", 1, 300);
+    ASSERT_EQ(testsupport::NewestFirstIndexes(Db(), "marlnews"), 0);
+    ClickSite("marlnews");
+    EXPECT_EQ(Row(w->ListView1, 0).value(3), "300");
+    EXPECT_EQ(Count(w->ListView2), 200);
+    EXPECT_EQ(testsupport::NewestFirstIndexes(Db(), "marlnews"), 1);
+    ClickSite("marlnews");
+    EXPECT_EQ(testsupport::NewestFirstIndexes(Db(), "marlnews"), 1);
+}
+
 TEST_F(NewsListTest, AnEmptyListKeepsThePagingButtonOfTheListBefore) {
     Rows("marlnews", 1, 150);
     ClickSite("marlnews");
