@@ -37,7 +37,8 @@ int main(int argc, char** argv) {
     // The browser engine reports its whole set-up (graphics, start
     // parameters) as information at every start; a normal start keeps the
     // terminal quiet. Its warnings still show, and the user's own rules in
-    // QT_LOGGING_CONF or QT_LOGGING_RULES are applied after these and win.
+    // QT_LOGGING_CONF or QT_LOGGING_RULES are applied after these and win
+    // (a rule in the QtProject qtlogging.ini is read before, and loses).
     QLoggingCategory::setFilterRules(QStringLiteral("qt.webenginecontext.info=false"));
     InstallEndOnSignals();
 

@@ -93,12 +93,13 @@ void AppendWithoutDots(QStringView path, UrlBuffer& out) {
 }
 
 inline bool IsDigit(char16_t c) { return c >= u'0' && c <= u'9'; }
+inline bool IsAlpha(char16_t c) { return IsAlnum(c) && !IsDigit(c); }
 
 // Whether `text` can be the scheme of a URL: a letter, then letters,
 // digits, "+", "-" and ".". Anything else before a link's first colon
 // ("2:", "my_page:") makes the link a relative path.
 bool IsScheme(QStringView text) {
-    if (text.isEmpty() || !IsAlnum(text[0].unicode()) || IsDigit(text[0].unicode())) return false;
+    if (text.isEmpty() || !IsAlpha(text[0].unicode())) return false;
     for (QChar c : text) {
         if (!IsAlnum(c.unicode()) && c != u'+' && c != u'-' && c != u'.') return false;
     }

@@ -51,7 +51,9 @@ void Tfrmmain::InstallNewsLists() {
     SetUpList(ListView2, {QStringLiteral("Titles"), QStringLiteral("Websites"), QStringLiteral("Time")});
     ListView2->hide();
     Button2->setText(QString());
-    Button2->setFixedSize(22, 22);
+    // It sits over the lists' header and no taller, so it hides no row.
+    const int side = ListView1->header()->sizeHint().height();
+    Button2->setFixedSize(side, side);
     Button2->setToolTip(QStringLiteral("Next Page"));
     Button2->hide();
     Button2->raise();

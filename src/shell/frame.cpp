@@ -179,7 +179,7 @@ void Tfrmmain::BuildControls() {
         mxOutlookBar1->AddHeader(QString::fromLatin1(caption));
     mxOutlookBar1->SetActiveHeader(kWebsitesHeader);
     // A website button's count is what the group is for: it must show.
-    mxOutlookBar1->FitButtonText(news::WidestCountCaptions());
+    mxOutlookBar1->Header(kWebsitesHeader)->FitButtonText(news::WidestCountCaptions());
     mxOutlookBar1->setFocusPolicy(Qt::StrongFocus);
     Splitter1 = new TSplitter(Qt::Vertical, Panel1);
     Image3 = new TImagePanel(Splitter1);

@@ -139,7 +139,9 @@ TEST_F(FavoritesTest, AddToFavoritesAsksBeforeReplacingAndRefusesBadNames) {
     int result = 0;
     history::SetModalHook([&](QDialog* d) {
         auto* dlg = static_cast<history::TAddFavoriteDialog*>(d);
-        for (const QString& name : {QString(""), QString(".dot"), QString("../escape"), QString("dir"), QString("old")}) {
+        const QString loneSurrogate = QString(QChar(0xD800)) + "x";
+        for (const QString& name :
+             {QString(""), QString(".dot"), QString("../escape"), loneSurrogate, QString("dir"), QString("old")}) {
             dlg->NameEdit->setText(name);
             dlg->accept();
             if (dlg->result() == QDialog::Accepted) tried << name;
@@ -150,7 +152,7 @@ TEST_F(FavoritesTest, AddToFavoritesAsksBeforeReplacingAndRefusesBadNames) {
     messageAnswer = QMessageBox::No;
     w->AndtoFavorites1Click();
     EXPECT_TRUE(tried.isEmpty());
-    EXPECT_EQ(messages.size(), 5u);  // four refusals and the question
+    EXPECT_EQ(messages.size(), 6u);  // five refusals and the question
     EXPECT_EQ(ReadAll(folder + "/old.url"), Shortcut("http://old/"));
     EXPECT_FALSE(QFileInfo::exists(Home("escape.url")));
     messages.clear();

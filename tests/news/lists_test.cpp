@@ -97,6 +97,7 @@ TEST_P(ListLayoutTest, ColumnsKeepTheirWidthsAndThePagingButtonSitsTopRight) {
     const QRect button = w->Button2->geometry();
     EXPECT_TRUE(w->Button2->isVisible());
     EXPECT_EQ(button.top(), 0);
+    EXPECT_LE(button.height(), w->ListView1->header()->height());  // over the header, not the first row
     EXPECT_EQ(button.left(), GetParam().buttonLeft);
     EXPECT_LE(button.right(), w->Panel9->width() - 1);
     EXPECT_GT(button.left(), w->Panel9->width() / 2);

@@ -229,6 +229,20 @@ TEST_P(CaptionRoomTest, AFiveDigitCountShowsWhole) {
     EXPECT_GE(QFontInfo(Site("marlGamma")->font()).pixelSize(), 9);
 }
 
+// Only the website buttons give up text size for their counts; the other
+// groups keep the side bar's own font.
+TEST_F(SideBarTest, OtherGroupsKeepTheSideBarsFont) {
+    AddSite(1, "marlGamma", "http://gamma.test/", false);
+    Exec("insert into ITEM (TIEM_NUM, ITEM_NAME, WEBNAME, STATES) values (1, 'word', 'marlGamma', '1')");
+    Refill(1);
+    Refill(3);
+    Settle();
+    ASSERT_LT(QFontInfo(Site("marlGamma")->font()).pixelSize(), QFontInfo(w->mxOutlookBar1->font()).pixelSize());
+    TmxOutlookButton* keyword = w->mxOutlookBar1->Header(Tfrmmain::kKeywordsHeader)->Button(0);
+    ASSERT_NE(keyword, nullptr);
+    EXPECT_EQ(QFontInfo(keyword->font()).pixelSize(), QFontInfo(w->mxOutlookBar1->font()).pixelSize());
+}
+
 INSTANTIATE_TEST_SUITE_P(Layouts, CaptionRoomTest, ::testing::Values(false, true),
                          [](const ::testing::TestParamInfo<bool>& i) { return i.param ? "Large" : "Normal"; });
 

@@ -90,7 +90,7 @@ TmxOutlookHeader::~TmxOutlookHeader() = default;  // the widgets belong to the b
 TmxOutlookButton* TmxOutlookHeader::AddButton() {
     auto* b = new TmxOutlookButton(this);
     b->setParent(column_);
-    if (!bar_->fitSamples_.isEmpty()) b->setFont(bar_->buttonFont_);
+    if (!fitSamples_.isEmpty()) b->setFont(buttonFont_);
     buttons_.push_back(b);
     Relayout();
     return b;
@@ -183,32 +183,31 @@ QIcon TmxOutlookBar::Image(int index) const {
     return images_[index];
 }
 
-void TmxOutlookBar::FitButtonText(const QStringList& samples) {
+void TmxOutlookHeader::FitButtonText(const QStringList& samples) {
     fitSamples_ = samples;
     RefitButtonText();
 }
 
 void TmxOutlookBar::resizeEvent(QResizeEvent* e) {
     QWidget::resizeEvent(e);
-    RefitButtonText();
+    for (TmxOutlookHeader* header : headers_) header->RefitButtonText();
 }
 
-void TmxOutlookBar::RefitButtonText() {
-    if (fitSamples_.isEmpty() || headers_.empty()) return;
+void TmxOutlookHeader::RefitButtonText() {
+    if (fitSamples_.isEmpty()) return;
     // A button gets the bar's width less the column's margins and, while
     // the header scrolls, its scroll bar.
-    const TmxOutlookHeader* h = headers_.front();
-    const QMargins margins = h->columnLayout_->contentsMargins();
-    const int room = width() - margins.left() - margins.right() - h->area_->verticalScrollBar()->sizeHint().width() -
-                     2 * h->area_->frameWidth();
+    const QMargins margins = columnLayout_->contentsMargins();
+    const int room = bar_->width() - margins.left() - margins.right() - area_->verticalScrollBar()->sizeHint().width() -
+                     2 * area_->frameWidth();
     const auto fits = [&](const QFont& f) {
         for (const QString& sample : fitSamples_)
-            if (TmxOutlookButton::WidthFor(f, sample, style()) > room) return false;
+            if (TmxOutlookButton::WidthFor(f, sample, bar_->style()) > room) return false;
         return true;
     };
-    QFont f = font();
+    QFont f = bar_->font();
     if (!fits(f)) {
-        for (int px = QFontInfo(f).pixelSize() - 1; px >= kSmallestButtonPixels; --px) {
+        for (int px = QFontInfo(f).pixelSize() - 1; px >= TmxOutlookBar::kSmallestButtonPixels; --px) {
             f.setPixelSize(px);
             if (fits(f)) break;
         }
@@ -217,8 +216,7 @@ void TmxOutlookBar::RefitButtonText() {
     buttonFont_ = f;
     // Each button gets the font itself: under the skins' style sheets a
     // font set on the column does not reach the buttons.
-    for (TmxOutlookHeader* header : headers_)
-        for (TmxOutlookButton* b : header->buttons_) b->setFont(f);
+    for (TmxOutlookButton* b : buttons_) b->setFont(f);
 }
 
 void TmxOutlookBar::Relayout() {

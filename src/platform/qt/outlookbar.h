@@ -90,9 +90,19 @@ public:
     void Move(TmxOutlookButton* b, int position);
     TmxOutlookBar* Bar() const { return bar_; }
 
+    // Sizes this header's button text so that a button showing any of
+    // `samples` keeps it whole at the bar's width, even while the header
+    // scrolls: the bar's own font when that fits, else the largest smaller
+    // size that does, down to TmxOutlookBar::kSmallestButtonPixels. Kept up
+    // at every resize of the bar; the other headers keep the bar's font.
+    void FitButtonText(const QStringList& samples);
+
 private:
     friend class TmxOutlookBar;
     void Relayout();
+    void RefitButtonText();
+    QStringList fitSamples_;
+    QFont buttonFont_;
     TmxOutlookBar* bar_;
     QString caption_;
     QToolButton* captionButton_;
@@ -119,13 +129,6 @@ public:
     void SetImages(const QList<QIcon>& images);
     QIcon Image(int index) const;
 
-    // Sizes the buttons' text so that a button showing any of `samples`
-    // keeps it whole at the bar's width, even while the open header
-    // scrolls: the bar's own font when that fits, else the largest smaller
-    // size that does, down to kSmallestButtonPixels. Kept up at every
-    // resize of the bar.
-    void FitButtonText(const QStringList& samples);
-    QFont ButtonFont() const { return buttonFont_; }
     static constexpr int kSmallestButtonPixels = 8;
 
     // Raised when a header's menu is asked for; by default the menu pops at
@@ -138,10 +141,7 @@ private:
     bool eventFilter(QObject* o, QEvent* e) override;
     void resizeEvent(QResizeEvent* e) override;
     void Relayout();
-    void RefitButtonText();
     QVBoxLayout* layout_;
-    QStringList fitSamples_;
-    QFont buttonFont_;
     std::vector<TmxOutlookHeader*> headers_;
     QList<QIcon> images_;
     int active_ = -1;
