@@ -2,6 +2,7 @@
 // loop until the splash window (the application's main form) closes.
 
 #include <QApplication>
+#include <QLoggingCategory>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -33,12 +34,20 @@ int main(int argc, char** argv) {
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication app(argc, argv);
     QApplication::setQuitOnLastWindowClosed(false);
+    // The browser engine reports its whole set-up (graphics, start
+    // parameters) as information at every start; a normal start keeps the
+    // terminal quiet. Its warnings still show, and the user's own rules in
+    // QT_LOGGING_CONF or QT_LOGGING_RULES are applied after these and win
+    // (a rule in the QtProject qtlogging.ini is read before, and loses).
+    QLoggingCategory::setFilterRules(QStringLiteral("qt.webenginecontext.info=false"));
     InstallEndOnSignals();
 
     // First of all, before the browser engine exists: one copy only.
+    // An end signal ends this copy too, its box included (or before it).
     if (!ClaimInstance()) {
-        platform::MessageBox(nullptr, QStringLiteral("Marlune is running!"),
-                             DefaultApplicationTitle(QString::fromLocal8Bit(argv[0])));
+        if (!EndRequested())
+            platform::MessageBox(nullptr, QStringLiteral("Marlune is running!"),
+                                 DefaultApplicationTitle(QString::fromLocal8Bit(argv[0])));
         return 0;
     }
     SetApplicationTitle();

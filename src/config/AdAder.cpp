@@ -33,10 +33,9 @@ TfrmAdAder::TfrmAdAder() : TConfigDialog(QStringLiteral("Add URL"), QSize(360, 1
     Label5 = StripCaption;
     Label1 = MakeLabel(QStringLiteral("Website:"), 15, 40);
     Edit1 = new QLineEdit(this);
-    Edit1->setGeometry(90, 40, 255, 21);
     Label2 = MakeLabel(QStringLiteral("URL: "), 15, 72);
     Edit2 = new QLineEdit(QStringLiteral("http://"), this);
-    Edit2->setGeometry(90, 72, 255, 21);
+    PlaceFieldRows({{Label1, Edit1}, {Label2, Edit2}}, 90);
     Edit2->setToolTip(QStringLiteral("Http://"));
     Button1 = MakeButton(QStringLiteral("&Ok"), 180, 112, [this] { Button1Click(); });
     Button1->setDefault(true);

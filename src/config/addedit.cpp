@@ -47,6 +47,10 @@ void Tfrmaddedit1::DeleteSelectedSite(QTreeWidgetItem* row) {
     platform::db::Connection& c = config::Db();
     config::DeleteMonitoredUrl(c, storedName, row->text(2).toLongLong());
     delete row;
+    // The list moves its current row to a neighbour and selects it; left so,
+    // another Enter or click would delete a site nobody chose.
+    listview1->setCurrentItem(nullptr);
+    listview1->clearSelection();
     config::Exec(c, QStringLiteral("delete from UPDATA_AMOUNT_TABLE where FORMWEB = :A"), {{"A", storedName}});
 }
 

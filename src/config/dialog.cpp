@@ -5,6 +5,7 @@
 #include <QScreen>
 #include <QShowEvent>
 #include <QWindow>
+#include <algorithm>
 
 #include "shell/main.h"
 
@@ -68,8 +69,17 @@ QPushButton* TConfigDialog::MakeButton(const QString& text, int x, int y, const 
 
 QLabel* TConfigDialog::MakeLabel(const QString& text, int x, int y) {
     auto* l = new QLabel(text, this);
-    l->setGeometry(x, y, 90, 21);
+    const QSize hint = l->sizeHint();
+    l->setGeometry(x, y, hint.width(), std::max(21, hint.height()));
     return l;
+}
+
+void TConfigDialog::PlaceFieldRows(const QList<std::pair<QLabel*, QWidget*>>& rows, int fieldX) {
+    constexpr int kGap = 6;
+    constexpr int kMargin = 15;
+    for (const auto& [label, field] : rows) fieldX = std::max(fieldX, label->geometry().right() + 1 + kGap);
+    for (const auto& [label, field] : rows)
+        field->setGeometry(fieldX, label->y(), width() - kMargin - fieldX, std::max(21, field->sizeHint().height()));
 }
 
 void TConfigDialog::showEvent(QShowEvent* e) {

@@ -10,6 +10,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <functional>
+#include <utility>
 
 #include "platform/qt/controls.h"
 
@@ -40,7 +41,12 @@ protected:
     void Guarded(const std::function<void()>& handler);
     // A button at (x, y) whose click runs `handler` guarded.
     QPushButton* MakeButton(const QString& text, int x, int y, const std::function<void()>& handler);
+    // A label at (x, y) as wide as its text.
     QLabel* MakeLabel(const QString& text, int x, int y);
+    // Puts each field on its label's line, the fields in one column from
+    // `fieldX`, or further right where a label's text needs it, to the
+    // dialog's right margin.
+    void PlaceFieldRows(const QList<std::pair<QLabel*, QWidget*>>& rows, int fieldX);
     void showEvent(QShowEvent* e) override;
 
 private:

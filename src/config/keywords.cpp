@@ -1,5 +1,7 @@
 #include "config/keywords.h"
 
+#include <QCompleter>
+
 #include "config/sites.h"
 #include "config/sql.h"
 
@@ -11,12 +13,15 @@ Taddnewcate::Taddnewcate() : TConfigDialog(QStringLiteral("Enter a keyword"), QS
     Label5->setText(QStringLiteral("Keyword"));
     Label1 = MakeLabel(QStringLiteral("Keyword:"), 15, 40);
     Edit1 = new QLineEdit(this);
-    Edit1->setGeometry(110, 40, 205, 21);
     Label2 = MakeLabel(QStringLiteral("Selete Website:"), 15, 72);
     fromweb = new QComboBox(this);
+    PlaceFieldRows({{Label1, Edit1}, {Label2, fromweb}}, 110);
     fromweb->setEditable(true);
     fromweb->setInsertPolicy(QComboBox::NoInsert);
-    fromweb->setGeometry(110, 72, 205, 22);
+    // The box would otherwise replace a typed text by an item that matches it
+    // in other letter case when editing ends, so that a site is taken that
+    // was never named exactly.
+    if (QCompleter* c = fromweb->completer()) c->setCaseSensitivity(Qt::CaseSensitive);
     Button1 = MakeButton(QStringLiteral("&Ok"), 150, 112, [this] { Button1Click(); });
     Button1->setDefault(true);
     Button2 = MakeButton(QStringLiteral("&Cancle"), 240, 112, [this] { Button2Click(); });

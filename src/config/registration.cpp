@@ -5,6 +5,7 @@
 #include "config/sql.h"
 #include "data/records.h"
 #include "monitor/storage.h"
+#include "news/upkeep.h"
 
 namespace config {
 
@@ -60,12 +61,21 @@ QString UniqueCandidate(Connection& c, const QString& base) {
 
 namespace {
 
-// The news table's creating statement, for a name already checked.
+// The news table's creating statement, for a name already checked, then
+// its newest-first index, so that the site's first list reads its newest
+// rows at once instead of making the index inside the click. Throws only
+// when the table itself cannot be made.
 void CreateNewsTable(Connection& c, const QString& table) {
     Exec(c, QStringLiteral("create table ") + monitor::CheckedTableName(table) +
                 QStringLiteral(" (NEWSID Integer ,NEWSURL VarChar(2000) ") +
                 QStringLiteral(" ,NEWSTITLE VarChar(2000), DOWNTIME VarChar(2000)") +
                 QStringLiteral(" ,FORMWEB VarChar(2000),DOWNDATA DATE , CLICK VarChar(10) )"));
+    try {
+        news::EnsureNewestFirstIndex(c, table);
+    } catch (const std::exception&) {
+        // The table stands; the crawler's first visit or the first list
+        // makes the index.
+    }
 }
 
 bool TableExists(Connection& c, const QString& table) {

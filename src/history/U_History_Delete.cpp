@@ -185,12 +185,13 @@ void TF_History_Delphi::suiButton2Click() {
     const int row = DBGrid1->currentRow() < 0 ? 0 : DBGrid1->currentRow();
     QTableWidgetItem* cell = DBGrid1->item(row, kTimeColumn);
     const QString t = cell ? cell->text() : QString();
+    // The file goes first: when it stays, so does the row that names it.
+    history::DeleteSnapshotFile(Root(), t);
     platform::db::Query del(Db());
     del.SetSQL(QStringLiteral("delete from HISTORY_TABLE where DOWN_TIME = :t"));
     del.ParamByName(QStringLiteral("t")).SetString(t);
     del.ExecSQL();
     ShowRows(QStringLiteral("Select * from HISTORY_TABLE "));
-    history::DeleteSnapshotFile(Root(), t);
 }
 
 void TF_History_Delphi::suiButton3Click() {

@@ -98,6 +98,8 @@ QString CheckFavoriteName(const QString& name) {
     if (name.contains(QLatin1Char('/')) || name.contains(QLatin1Char('\n')) || name.contains(QLatin1Char('\r')) ||
         name.contains(QChar(0)))
         return QStringLiteral("A name may not hold \"/\" or a line break.");
+    // A broken character would be written to the file system as "?".
+    if (!name.isValidUtf16()) return QStringLiteral("A name may hold only whole characters.");
     return QString();
 }
 

@@ -134,7 +134,10 @@ void DeleteSnapshotFile(const QString& root, const QString& stamp) {
     const QString day = stamp.left(10);
     const QString folder = QDir(root).filePath(day);
     if (!RealFolder(folder)) return;
-    QFile::remove(QDir(folder).filePath(stamp + QStringLiteral(".htm")));
+    const QString path = QDir(folder).filePath(stamp + QStringLiteral(".htm"));
+    const QFileInfo fi(path);
+    if (!fi.exists() && !fi.isSymLink()) return;
+    if (!QFile::remove(path)) throw SnapshotError(QStringLiteral("Cannot delete \"%1\"; the snapshot is kept.").arg(path));
 }
 
 bool IsHistoryFolder(const QFileInfo& info) {

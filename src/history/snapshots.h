@@ -68,7 +68,8 @@ QStringList DeleteFolderFiles(const QString& folder);
 // Deletes the snapshot file of a time stamp: `root`, the day (the stamp up
 // to its third "-"), "/", the stamp and ".htm". Nothing is deleted when
 // `stamp` is not a snapshot's time stamp or the day folder is not a real
-// folder; a missing file, or one that will not go, is passed over.
+// folder; a missing file is passed over. Throws SnapshotError when the file
+// (or whatever stands in its place) is there and will not go.
 void DeleteSnapshotFile(const QString& root, const QString& stamp);
 
 // Whether `info` counts as a folder of the history: a real (not linked),

@@ -6,6 +6,7 @@
 #include <thread>
 
 #include "monitor/webman.h"
+#include "news/upkeep.h"
 #include "platform/qt/controls.h"
 #include "shell/main.h"
 
@@ -165,6 +166,7 @@ void mymath::VisitSite(const monitor::QueueEntry& site) {
     SiteName = site.storedName;
     HighestNewsId = -1;
     try {
+        IndexSiteTable(SiteName);
         // A name that cannot be a table name is never spliced into SQL, so
         // the site is not even fetched.
         if (monitor::IsStoredTableName(SiteName) && FetchPage(SiteUrl)) VisitFetchedPage();
@@ -178,6 +180,18 @@ void mymath::VisitSite(const monitor::QueueEntry& site) {
     Alist1.clear();
     Alist2.clear();
     Alist3.clear();
+}
+
+void mymath::IndexSiteTable(const QString& storedName) {
+    if (!monitor::IsStoredTableName(storedName) || IndexedSites.contains(storedName)) return;
+    IndexedSites.insert(storedName);
+    try {
+        Synchronize([&] { news::EnsureNewestFirstIndex(Form().Connection(), storedName); });
+    } catch (const platform::WorkerStopped&) {
+        throw;
+    } catch (...) {
+        // A table that is gone, or busy: the visit goes on all the same.
+    }
 }
 
 void mymath::VisitFetchedPage() {

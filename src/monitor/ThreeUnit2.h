@@ -15,6 +15,7 @@
 // at the next hand-over or pause, ends the body.
 
 #include <QByteArray>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <atomic>
@@ -79,6 +80,12 @@ public:
     // site whose fetch fails, or whose steps fail, is left as it was; the
     // pass goes on with the next site.
     void VisitSite(const monitor::QueueEntry& site);
+    // Main-thread step, once a run for each site at the start of its first
+    // visit: gives the site's table its newest-first index when it lacks
+    // one (a database from before registration made it with the table), so
+    // that no click on the site has to make it. A failure is left to the
+    // list, which makes a missing index itself.
+    void IndexSiteTable(const QString& storedName);
     // Everything after the fetch: parse PageText, first-visit test, storing,
     // count and hand-over. SiteUrl and SiteName name the site. Throws what
     // a step throws.
@@ -131,6 +138,9 @@ public:
     QString SkipStoreAll;
     QString SkipLoadStored;
     QString SkipStoreNew;
+
+    // The sites whose table IndexSiteTable has seen to in this run.
+    QSet<QString> IndexedSites;
 
     // Passes begun so far (read from any thread).
     std::atomic<int> PassCount{0};

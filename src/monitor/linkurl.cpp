@@ -92,24 +92,70 @@ void AppendWithoutDots(QStringView path, UrlBuffer& out) {
     }
 }
 
-// A host written in lower case, labels of letters, digits and "-" apart
-// from punycode, an optional port without leading zeros: QUrl writes such an
-// authority back unchanged.
+inline bool IsDigit(char16_t c) { return c >= u'0' && c <= u'9'; }
+inline bool IsAlpha(char16_t c) { return IsAlnum(c) && !IsDigit(c); }
+
+// Whether `text` can be the scheme of a URL: a letter, then letters,
+// digits, "+", "-" and ".". Anything else before a link's first colon
+// ("2:", "my_page:") makes the link a relative path.
+bool IsScheme(QStringView text) {
+    if (text.isEmpty() || !IsAlpha(text[0].unicode())) return false;
+    for (QChar c : text) {
+        if (!IsAlnum(c.unicode()) && c != u'+' && c != u'-' && c != u'.') return false;
+    }
+    return true;
+}
+
+// A host QUrl may read as an IPv4 address: each of its labels begins with
+// a digit. QUrl writes such a host as a dotted quad ("127.1" and "0x7f"
+// become "127.0.0.1" and "0.0.0.127"), so only one that already is a
+// dotted quad, four decimal numbers up to 255 without leading zeros, is
+// written back unchanged.
+bool IsNumericHost(QStringView host) {
+    for (qsizetype i = 0; i < host.size(); ++i) {
+        if ((i == 0 || host[i - 1] == u'.') && !IsDigit(host[i].unicode())) return false;
+    }
+    return true;
+}
+
+bool IsDottedQuad(QStringView host) {
+    int labels = 0;
+    qsizetype start = 0;
+    for (qsizetype i = 0; i <= host.size(); ++i) {
+        if (i < host.size() && host[i] != u'.') {
+            if (!IsDigit(host[i].unicode())) return false;
+            continue;
+        }
+        const QStringView label = host.sliced(start, i - start);
+        if (label.isEmpty() || label.size() > 3 || (label.size() > 1 && label[0] == u'0') || label.toInt() > 255)
+            return false;
+        ++labels;
+        start = i + 1;
+    }
+    return labels == 4;
+}
+
+// A host written in lower case, labels of up to 63 letters, digits and
+// inner "-" apart from punycode and numeric addresses QUrl rewrites, an
+// optional port without leading zeros: QUrl writes such an authority back
+// unchanged (and takes a host for invalid when a label is longer or begins
+// or ends with "-").
 bool IsPlainAuthority(QStringView a) {
     qsizetype colon = scan::IndexOf(a, u':');
     const QStringView host = colon < 0 ? a : a.first(colon);
     if (host.isEmpty() || scan::Find(host, u"xn--") >= 0) return false;
-    qsizetype label = 0;
+    qsizetype start = 0;  // of the current label
     for (qsizetype i = 0; i <= host.size(); ++i) {
         if (i == host.size() || host[i] == u'.') {
-            if (label == 0) return false;
-            label = 0;
+            const qsizetype length = i - start;
+            if (length == 0 || length > 63 || host[start] == u'-' || host[i - 1] == u'-') return false;
+            start = i + 1;
             continue;
         }
         const char16_t c = host[i].unicode();
-        if (!((c >= u'a' && c <= u'z') || (c >= u'0' && c <= u'9') || c == u'-')) return false;
-        ++label;
+        if (!((c >= u'a' && c <= u'z') || IsDigit(c) || c == u'-')) return false;
     }
+    if (IsNumericHost(host) && !IsDottedQuad(host)) return false;
     if (colon < 0) return true;
     const QStringView port = a.sliced(colon + 1);
     if (port.isEmpty() || port.size() > 5 || port[0] == u'0') return false;
@@ -121,9 +167,28 @@ bool IsPlainAuthority(QStringView a) {
     return value <= 65535;
 }
 
+// Where the scheme of a link would end: its first colon, when it stands
+// before the first "/", "?" or "#"; -1 when there is none.
+qsizetype SchemeColon(QStringView link) {
+    for (qsizetype i = 0; i < link.size(); ++i) {
+        switch (link[i].unicode()) {
+        case u':': return i;
+        case u'/': case u'?': case u'#': return -1;
+        default: break;
+        }
+    }
+    return -1;
+}
+
 }  // namespace
 
 QString ResolveUrl(const QUrl& base, const QString& cleanedLink) {
+    // A first segment holding a colon after something that cannot be a
+    // scheme ("2:x.htm") is a relative path, as browsers read it; QUrl
+    // takes such a reference for invalid unless the path says it is one.
+    const qsizetype colon = SchemeColon(cleanedLink);
+    if (colon >= 0 && !IsScheme(QStringView(cleanedLink).first(colon)))
+        return ResolveUrl(base, QStringLiteral("./") + cleanedLink);
     // An empty reference is the base itself.
     const QUrl ref(cleanedLink, QUrl::TolerantMode);
     if (!ref.isValid() && !cleanedLink.isEmpty()) return cleanedLink;
@@ -149,7 +214,7 @@ bool LinkResolver::Fast(QStringView link, QString& result) const {
     UrlBuffer out;
     if (!plainBase_ || link.isEmpty()) return false;
     // Every character plain, at most one "#" and it ending the query part.
-    qsizetype query = -1, fragment = -1, firstDelim = -1;
+    qsizetype query = -1, fragment = -1;
     for (qsizetype i = 0; i < link.size(); ++i) {
         const char16_t c = link[i].unicode();
         if (c == u'#') {
@@ -160,14 +225,12 @@ bool LinkResolver::Fast(QStringView link, QString& result) const {
         } else if (!IsPlain(c)) {
             return false;
         }
-        if (firstDelim < 0 && (c == u'/' || c == u'?' || c == u'#')) firstDelim = i;
     }
     if (fragment == 0 || link.startsWith(u"//")) return false;
     const qsizetype pathEnd = query >= 0 ? query : (fragment >= 0 ? fragment : link.size());
     const QStringView tail = link.sliced(pathEnd);  // query and fragment, as written
 
-    const qsizetype colon = scan::IndexOf(link, u':');
-    if (colon >= 0 && (firstDelim < 0 || colon < firstDelim)) {
+    if (const qsizetype colon = SchemeColon(link); colon >= 0 && IsScheme(link.first(colon))) {
         // A scheme: only plain http(s) addresses go the quick way.
         qsizetype start;
         if (link.startsWith(u"http://")) start = 7;
@@ -187,8 +250,10 @@ bool LinkResolver::Fast(QStringView link, QString& result) const {
     if (path.isEmpty() && query < 0) return false;
     Append(out, origin_);
     if (path.isEmpty()) {
-        // Only a query (and fragment): the base's path with the link's query.
-        Append(out, path_);
+        // Only a query (and fragment): the base's path with the link's
+        // query. QUrl takes the dot segments out of the base's path here
+        // too, though RFC 3986 keeps it as it stands.
+        AppendWithoutDots(path_, out);
     } else if (path.startsWith(u'/')) {
         AppendWithoutDots(path, out);
     } else {

@@ -38,8 +38,10 @@ private:
     QString query_;           // with its "?", or empty when it has none
 };
 
-// The reference resolution of QUrl: base.resolved(link), fully encoded; a
-// text that is no URL at all is kept as it stands.
+// The reference resolution of QUrl: base.resolved(link), fully encoded. A
+// link whose first segment holds a colon after something that cannot be a
+// scheme ("2:x.htm", "my_page:x") is a relative path, as browsers read it;
+// a text that is no URL at all is kept as it stands.
 QString ResolveUrl(const QUrl& base, const QString& cleanedLink);
 
 }  // namespace monitor

@@ -22,6 +22,10 @@ constexpr int kKeyColumn = 3;
 void SetUpList(QTreeWidget* list, const QStringList& captions) {
     list->setColumnCount(4);
     list->setHeaderLabels(captions + QStringList{QString()});
+    // The columns keep their widths; the panel's spare room stays empty.
+    // (Set before the key column is hidden: the header would go on counting
+    // its width otherwise.)
+    list->header()->setStretchLastSection(false);
     const int widths[] = {310, 150, 138};
     for (int c = 0; c < 3; ++c) list->setColumnWidth(c, widths[c]);
     list->setColumnHidden(kKeyColumn, true);
@@ -47,7 +51,9 @@ void Tfrmmain::InstallNewsLists() {
     SetUpList(ListView2, {QStringLiteral("Titles"), QStringLiteral("Websites"), QStringLiteral("Time")});
     ListView2->hide();
     Button2->setText(QString());
-    Button2->setFixedSize(22, 22);
+    // It sits over the lists' header and no taller, so it hides no row.
+    const int side = ListView1->header()->sizeHint().height();
+    Button2->setFixedSize(side, side);
     Button2->setToolTip(QStringLiteral("Next Page"));
     Button2->hide();
     Button2->raise();

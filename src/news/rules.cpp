@@ -6,8 +6,16 @@
 namespace news {
 
 QString CountCaption(const QString& storedName, int count) {
+    // A count that is not above 0 means nothing new, wherever it came from.
     return data::ShownName(storedName).left(5) + QStringLiteral("...") + QString(12, QLatin1Char(' ')) +
-           QStringLiteral("new") + QString::number(count);
+           QStringLiteral("new") + QString::number(count > 0 ? count : 0);
+}
+
+QStringList WidestCountCaptions() {
+    QStringList out;
+    for (const char* letters : {"WWWWW", "MMMMM", "mmmmm", "wwwww"})
+        out << CountCaption(QLatin1String(data::kStoredNamePrefix) + QLatin1String(letters), 99999);
+    return out;
 }
 
 QString SiteText(const QString& formWeb) {

@@ -4,14 +4,20 @@
 // reads.
 
 #include <QString>
+#include <QStringList>
 #include <utility>
 #include <vector>
 
 namespace news {
 
 // The caption of a website button: the first 5 characters of the shown
-// name, "...", 12 blanks, "new" and the count in decimal.
+// name, "...", 12 blanks, "new" and the count in decimal; a count that is
+// not above 0 reads 0. Every writer of a website caption goes through here.
 QString CountCaption(const QString& storedName, int count);
+
+// The widest count captions a website button has to show whole: the widest
+// letters a stored name can hold and a five-digit count.
+QStringList WidestCountCaptions();
 
 // The text of a news row's site column: FORMWEB without a leading "marl".
 QString SiteText(const QString& formWeb);

@@ -31,14 +31,14 @@ int HeaderOfKind(int kind) {
     }
 }
 
+// The stored count as it stands; the caption reads one not above 0 as 0.
 int SiteCount(const QString& storedName) {
     Query q(Db());
     q.SetSQL(QStringLiteral("select UPDATASUM from UPDATA_AMOUNT_TABLE where FORMWEB = :site"));
     q.ParamByName(QStringLiteral("site")).SetString(storedName);
     q.Open();
     if (q.Eof()) return 0;
-    const qint64 n = q.Fields(0).AsInteger();
-    return n > 0 ? int(n) : 0;
+    return int(q.Fields(0).AsInteger());
 }
 
 }  // namespace
@@ -105,6 +105,7 @@ void Tfrmmain::ShowNewsLists() {
     ListView1->show();
     ListView1->raise();
     ListView2->hide();
+    Button2->raise();  // the paging button sits over the lists' top right
     Image2->move(Image2->x(), 0);
 }
 

@@ -28,7 +28,11 @@ int TrimNewsTables(platform::db::Connection& db);
 
 // Gives a site news table a descending index on NEWSID unless it has one,
 // so that its newest rows are read without sorting the whole table (the
-// lists, the highest id). Throws when the index cannot be made.
+// lists, the highest id). Registration makes it with the table, the
+// crawler's first visit of a run makes it for a table from before, and a
+// list still makes it when it is missing. The index is named by a digest
+// of the checked table name. Throws monitor::BadTableName for a name that
+// is no stored name, and when the index cannot be made.
 void EnsureNewestFirstIndex(platform::db::Connection& db, const QString& table);
 
 }  // namespace news

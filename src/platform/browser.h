@@ -100,10 +100,16 @@ public:
     virtual void ExecWB(OleCmd cmd, int in = 0) = 0;
 
     virtual QString LocationURL() const = 0;
-    virtual QString LocationName() const = 0;
+    // The loaded page's name: its title, or its whole address when it has
+    // none. Every control answers it the same way from the two below.
+    QString LocationName() const {
+        const QString title = DocumentTitle();
+        return title.isEmpty() ? LocationURL() : title;
+    }
 
     // The document: its body's outer HTML and its title. The HTML is
-    // handed to `done` once the page has given it (empty when none).
+    // handed to `done` once the page has given it (empty when none). The
+    // title is the page's own, empty for a page without one.
     virtual void DocumentBodyOuterHtml(std::function<void(const QString&)> done) = 0;
     virtual QString DocumentTitle() const = 0;
 

@@ -2,10 +2,13 @@
 // HTTP GET for the crawler, over libcurl, on the calling thread.
 //
 // Each request uses a client of its own that is released when it returns.
-// Only plain "http" addresses are fetched; redirects are not followed, so an
-// "https" address or a 3xx answer is a failed fetch like any answer outside
-// 2xx. The body comes back exactly as received (no character-set or content
-// decoding). Proxy settings from the environment are ignored.
+// "http" and "https" addresses are fetched, nothing else. Over https the
+// server's certificate and host name are verified, against the system's
+// certificate store unless Options::caInfo names a bundle; a certificate
+// that does not verify is a failed fetch. Redirects are not followed, so a
+// 3xx answer is a failed fetch like any answer outside 2xx. The body comes
+// back exactly as received (no character-set or content decoding). Proxy
+// settings from the environment are ignored.
 //
 // Besides the read time-out (no byte at all for that long) a request has a
 // size cap and an overall deadline, so that no server can hold the caller
@@ -18,6 +21,7 @@
 #include <QString>
 #include <atomic>
 #include <cstddef>
+#include <string>
 
 namespace platform::http {
 
@@ -29,6 +33,9 @@ struct Options {
     int readTimeoutMs = kReadTimeoutMs;  // also bounds the connect
     int deadlineMs = kDeadlineMs;        // the whole request
     std::size_t maxBodyBytes = kMaxBodyBytes;
+    // A PEM file of the certificate authorities that https servers are
+    // verified against; empty: the system's store.
+    std::string caInfo;
     // When set, the request ends (failed) soon after *abort becomes true.
     const std::atomic<bool>* abort = nullptr;
 };
@@ -36,7 +43,8 @@ struct Options {
 enum class Failure {
     None,
     Status,         // an answer outside 2xx (redirects included)
-    Unsupported,    // not a plain "http" address
+    Unsupported,    // not an "http" or "https" address
+    Tls,            // the secure connection failed: certificate or host name not verified, handshake refused
     TooLarge,       // the body passed maxBodyBytes
     ReadTimeout,    // no byte for readTimeoutMs
     Deadline,       // deadlineMs passed

@@ -101,6 +101,8 @@ bool ReadFirstLine(const QString& path, QString& line) {
 }
 
 bool WriteOneLine(const QString& path, const QString& line) {
+    // A lone surrogate has no UTF-8 form and would be written as "?".
+    if (!line.isValidUtf16()) return false;
     QSaveFile f(path);
     if (!f.open(QIODevice::WriteOnly)) return false;
     f.write(line.toUtf8());

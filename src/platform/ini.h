@@ -49,7 +49,8 @@ private:
 // Returns false when the file is missing or unreadable (the caller keeps
 // its setting as it was).
 bool ReadFirstLine(const QString& path, QString& line);
-// Replaces the file with that one line. Returns false when it cannot write.
+// Replaces the file with that one line. Returns false, writing nothing, when
+// it cannot write or when the line is not valid UTF-16 (a lone surrogate).
 bool WriteOneLine(const QString& path, const QString& line);
 
 }  // namespace platform

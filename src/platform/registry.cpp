@@ -25,9 +25,11 @@ bool HasLineBreak(const QString& s) {
 // Whether the lines written for `key`, `value` and `text` read back as
 // exactly these: no name or text the reader would take differently (a
 // value name read as a section or a comment, a key cut at a "]", blanks
-// around any of them that the reader trims away).
+// around any of them that the reader trims away, a lone surrogate that
+// UTF-8 cannot hold).
 bool ReadsBack(const QString& key, const QString& value, const QString& text) {
     if (key.isEmpty() || HasLineBreak(key) || HasLineBreak(value) || HasLineBreak(text)) return false;
+    if (!key.isValidUtf16() || !value.isValidUtf16() || !text.isValidUtf16()) return false;
     const IniLine head = ParseIniLine(QLatin1Char('[') + key + QLatin1Char(']'));
     const IniLine entry = ParseIniLine(value + QLatin1Char('=') + text);
     return head.kind == IniLine::Section && head.name == key && entry.kind == IniLine::Entry &&

@@ -29,7 +29,8 @@ QString ReadRegistryString(const QString& key, const QString& value, bool* found
 // saved or when the file could not hold the names or the text so that they
 // read back as given: a line break anywhere, an empty key or value name, a
 // key holding "]", a value name holding "=" or beginning with "[" or ";",
-// blanks around a name or the text (the reader trims them).
+// blanks around a name or the text (the reader trims them), a name or text
+// that is not valid UTF-16 (a lone surrogate, which UTF-8 cannot hold).
 bool WriteRegistryString(const QString& key, const QString& value, const QString& text);
 
 }  // namespace platform

@@ -10,6 +10,7 @@
 #include <limits>
 #include <optional>
 
+#include "news/rules.h"
 #include "shell/About.h"
 #include "shell/main.h"
 #include "platform/qt/pictures.h"
@@ -177,6 +178,8 @@ void Tfrmmain::BuildControls() {
     for (const char* caption : {"Keywords", "Favorites", "Websites", "Date"})
         mxOutlookBar1->AddHeader(QString::fromLatin1(caption));
     mxOutlookBar1->SetActiveHeader(kWebsitesHeader);
+    // A website button's count is what the group is for: it must show.
+    mxOutlookBar1->Header(kWebsitesHeader)->FitButtonText(news::WidestCountCaptions());
     mxOutlookBar1->setFocusPolicy(Qt::StrongFocus);
     Splitter1 = new TSplitter(Qt::Vertical, Panel1);
     Image3 = new TImagePanel(Splitter1);
@@ -242,9 +245,8 @@ void Tfrmmain::LayoutPanel1() {
     int y = 0;
     if (Panel9->isVisibleTo(Panel1) || ListPanelState == QLatin1String("ok")) {
         Panel9->setGeometry(x, 0, w - x, ListPanelHeight);
-        ListView1->setGeometry(0, 0, w - x, ListPanelHeight - 24);
+        ListView1->setGeometry(0, 0, w - x, ListPanelHeight);
         ListView2->setGeometry(ListView1->geometry());
-        Button2->move(Button2->x(), ListPanelHeight - 23);
         y = ListPanelHeight;
     }
     if (!Panel9->isVisibleTo(Panel1)) y = 0;

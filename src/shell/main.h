@@ -472,7 +472,10 @@ public:
 
     // Lays the side panel, the lists and the tab strip out inside Panel1.
     void LayoutPanel1();
-    int SidePanelWidth = 140;
+    // Wide enough for a website button's caption with its count in a
+    // readable font, and narrow enough in the normal layout that the lists'
+    // columns show without scrolling sideways.
+    int SidePanelWidth = 158;
     int ListPanelHeight = 130;
 
 protected:

@@ -42,9 +42,11 @@ void InstallEndOnSignals() {
         if (target) target->close();
         else {
             // Nothing to close yet (or only a message box up): note it,
-            // and end any loop that runs.
+            // and end every loop that runs. Unlike quit, which only ends
+            // the application's own loop once it runs, exit also ends a
+            // modal box's loop.
             requested = true;
-            QCoreApplication::quit();
+            QCoreApplication::exit(0);
         }
     });
     Catch();

@@ -16,7 +16,8 @@
 // Catches the two signals from now on (needs the application object).
 void InstallEndOnSignals();
 // The form whose closing ends the program; until there is one a signal is
-// only noted (see EndRequested).
+// noted (see EndRequested) and every event loop then running ends, a
+// message box's included.
 void SetEndOnSignalsTarget(QWidget* mainForm);
 // True once a signal came before there was a form to close.
 bool EndRequested();

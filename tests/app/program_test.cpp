@@ -67,10 +67,10 @@ protected:
         env.insert("HOME", Path("home"));
     }
     // The staged program, started in its home with the test's environment.
-    void StartProgram(QProcess& p) {
+    void StartProgram(QProcess& p, QProcess::ProcessChannelMode channels = QProcess::MergedChannels) {
         p.setProcessEnvironment(env);
         p.setWorkingDirectory(home);
-        p.setProcessChannelMode(QProcess::MergedChannels);
+        p.setProcessChannelMode(channels);
         p.start(home + "/marlune");
     }
     QString home;
@@ -153,6 +153,92 @@ TEST_P(ProgramEndsOnSignal, OnceTheDatabaseIsOpenTheEngineIsShutDown) {
 INSTANTIATE_TEST_SUITE_P(Signals, ProgramEndsOnSignal,
                          ::testing::Values(EndSignal{"SIGTERM", SIGTERM}, EndSignal{"SIGINT", SIGINT}),
                          testsupport::CaseName());
+
+// Whether the process catches both end signals (its handler is in place).
+bool CatchesEndSignals(qint64 pid) {
+    QFile status(QString("/proc/%1/status").arg(pid));
+    if (!status.open(QIODevice::ReadOnly)) return false;
+    for (const QByteArray& line : status.readAll().split('\n')) {
+        if (!line.startsWith("SigCgt:")) continue;
+        const qulonglong caught = line.mid(7).trimmed().toULongLong(nullptr, 16);
+        const qulonglong both = (1ull << (SIGTERM - 1)) | (1ull << (SIGINT - 1));
+        return (caught & both) == both;
+    }
+    return false;
+}
+
+// A second start that finds the first one shows "Marlune is running!" in a
+// modal box before any window of its own; an end signal ends that copy as it
+// ends the running one, box and all, and the first copy runs on.
+TEST_F(ProgramTest, SecondCopyShowingItsMessageEndsOnSignal) {
+    QProcess first;
+    StartProgram(first);
+    ASSERT_TRUE(first.waitForStarted(10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QFileInfo::exists(Path("tmp/myname")); }, 60000))
+        << first.readAll().constData();
+
+    for (const EndSignal s : {EndSignal{"SIGTERM", SIGTERM}, EndSignal{"SIGINT", SIGINT}}) {
+        SCOPED_TRACE(s.name);
+        QProcess second;
+        StartProgram(second);
+        ASSERT_TRUE(second.waitForStarted(10000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return CatchesEndSignals(second.processId()); }, 60000));
+        // Time to find the first copy and put the box up; the signal is
+        // served the same way if it comes while the copy is still looking.
+        QTest::qWait(1500);
+        ASSERT_EQ(second.state(), QProcess::Running) << second.readAll().constData();
+
+        ASSERT_EQ(::kill(pid_t(second.processId()), s.signal), 0);
+        ASSERT_TRUE(second.waitForFinished(60000));
+        EXPECT_EQ(second.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(second.exitCode(), 0) << second.readAll().constData();
+        EXPECT_EQ(first.state(), QProcess::Running);
+    }
+
+    first.terminate();
+    ASSERT_TRUE(first.waitForFinished(60000));
+    EXPECT_EQ(first.exitCode(), 0) << first.readAll().constData();
+}
+
+// A normal start keeps the terminal quiet: the browser engine's set-up
+// report (its informational log) is not printed, unless the user's own
+// logging rules ask for it.
+struct EngineReport {
+    const char* name;
+    const char* rules;      // QT_LOGGING_RULES, or null for none
+    const char* confRules;  // rules of the file named by QT_LOGGING_CONF, or null for none
+    bool shown;
+};
+
+void PrintTo(const EngineReport& r, std::ostream* os) { *os << r.name; }
+
+class ProgramStartLog : public ProgramTest, public ::testing::WithParamInterface<EngineReport> {};
+
+TEST_P(ProgramStartLog, EngineSetUpReportOnlyWhenTheUsersRulesAskForIt) {
+    env.remove("QT_LOGGING_RULES");
+    env.remove("QT_LOGGING_CONF");
+    if (GetParam().rules) env.insert("QT_LOGGING_RULES", GetParam().rules);
+    if (GetParam().confRules) {
+        testsupport::WriteFile(Path("logging.ini"), QByteArray("[Rules]\n") + GetParam().confRules + "\n");
+        env.insert("QT_LOGGING_CONF", Path("logging.ini"));
+    }
+    QProcess p;
+    StartProgram(p, QProcess::SeparateChannels);
+    ASSERT_TRUE(p.waitForStarted(10000));
+    // The engine has started once the first tab asks for the home page.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return homeRequests > 0; }, 60000)) << p.readAllStandardError().constData();
+    p.terminate();
+    ASSERT_TRUE(p.waitForFinished(60000));
+    const QString err = QString::fromLocal8Bit(p.readAllStandardError());
+    EXPECT_EQ(err.contains("qt.webenginecontext:"), GetParam().shown) << qPrintable(err);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    StartLog, ProgramStartLog,
+    ::testing::Values(EngineReport{"Default", nullptr, nullptr, false},
+                      EngineReport{"UserRulesAskForIt", "qt.webenginecontext.info=true", nullptr, true},
+                      EngineReport{"UserRulesFileAsksForIt", nullptr, "qt.webenginecontext.info=true", true}),
+    testsupport::CaseName());
 
 TEST_F(ProgramTest, BusyAnimationIsAValidAnimatedPicture) {
     QMovie movie(home + "/bar.gif");

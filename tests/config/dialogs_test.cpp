@@ -232,6 +232,13 @@ protected:
             if (it->text(0) == shown) frmaddedit1->listview1->setCurrentItem(it);
         }
     }
+    // A mouse click on the row of the site shown as `shown`.
+    void ClickRow(const QString& shown) {
+        QTreeWidget* list = frmaddedit1->listview1;
+        const QList<QTreeWidgetItem*> found = list->findItems(shown, Qt::MatchExactly, 0);
+        ASSERT_EQ(found.size(), 1) << qPrintable(shown);
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(found.first()).center());
+    }
 };
 
 TEST_F(DeleteUrlTest, ListsEveryMonitoredUrlByStoredName) {
@@ -279,6 +286,30 @@ TEST_F(DeleteUrlTest, EnterDeletesTheSelectedSiteAndItsTableWaitsForTheNextActiv
     EXPECT_TRUE(frmaddedit1->isVisible());
     // Until the purge, the name is not given to a new site.
     EXPECT_EQ(AddSite("gone", "http://gone.test/again"), "marlgone0");
+}
+
+TEST_F(DeleteUrlTest, AfterADeletionNoRowIsSelectedSoAnotherEnterOrClickDeletesNothing) {
+    for (const char* name : {"alpha", "beta", "gamma", "delta"}) AddSite(name);
+    frmaddedit1->show();
+    // The last row, then a middle one: the list moves its current row to a
+    // neighbour either way.
+    for (const char* chosen : {"gamma", "beta"}) {
+        ClickRow(chosen);
+        ASSERT_EQ(frmaddedit1->listview1->selectedItems().size(), 1);
+        QTest::keyClick(frmaddedit1->listview1, Qt::Key_Return);
+        EXPECT_TRUE(frmaddedit1->listview1->selectedItems().isEmpty()) << chosen;
+        QTest::keyClick(frmaddedit1->listview1, Qt::Key_Return);
+        QTest::mouseClick(frmaddedit1->Button3, Qt::LeftButton);
+        QTest::keyClick(frmaddedit1->Button3, Qt::Key_Return);
+    }
+    EXPECT_TRUE(messages.empty()) << qPrintable(Texts().join(", "));
+    EXPECT_EQ(Rows(), (QStringList{"alpha http://alpha.test/", "delta http://delta.test/"}));
+    EXPECT_EQ(Column("select WEBNAME from REQUESTURL order by WEBNAME"), (QStringList{"marlalpha", "marldelta"}));
+    EXPECT_EQ(Column("select DELETE_WEB_NAME from DELETE_WEB order by 1"), (QStringList{"marlbeta", "marlgamma"}));
+    // A row the user picks again is deleted.
+    ClickRow("delta");
+    QTest::mouseClick(frmaddedit1->Button3, Qt::LeftButton);
+    EXPECT_EQ(Rows(), QStringList{"alpha http://alpha.test/"});
 }
 
 TEST_F(DeleteUrlTest, OneOfTwoRowsOfAStoredNameKeepsTheSiteAndItsTable) {
@@ -406,6 +437,54 @@ INSTANTIATE_TEST_SUITE_P(
         RefusalCase{"EmptyKeyword", "news", "", "The field is required", "Confirm", MsgIcon::Question}),
     testsupport::CaseName());
 
+// The keyword dialog filled by typing, and ended by Enter in the website
+// box or by a click on "&Ok".
+struct TypedCase {
+    const char* label;
+    friend void PrintTo(const TypedCase& c, std::ostream* os) { testsupport::PrintCaseName(c, os); }
+    const char* typed;
+    bool click;            // "&Ok" clicked; otherwise Enter in the website box
+    const char* message;   // null: stored
+    const char* webname = nullptr;
+};
+
+class KeywordTypedTest : public KeywordTest, public ::testing::WithParamInterface<TypedCase> {};
+
+TEST_P(KeywordTypedTest, WebsiteMatchesWholeAndInItsOwnCase) {
+    const TypedCase& c = GetParam();
+    AddSite("news");
+    AddSite("sport");
+    bool open = false;
+    WhileModal(addnewcate, [&] {
+        QTest::keyClicks(addnewcate->Edit1, "rain");
+        QTest::keyClick(addnewcate->Edit1, Qt::Key_Tab);
+        QTest::keyClicks(addnewcate->fromweb, c.typed);
+        if (c.click)
+            QTest::mouseClick(addnewcate->Button1, Qt::LeftButton);
+        else
+            QTest::keyClick(addnewcate->fromweb, Qt::Key_Return);
+        open = addnewcate->isVisible();
+    }, [&] { w->N15Click(); });
+    if (c.message) {
+        EXPECT_TRUE(open);
+        EXPECT_EQ(Texts(), QStringList{c.message});
+        EXPECT_EQ(Column("select count(*) from ITEM"), QStringList{"0"});
+    } else {
+        EXPECT_FALSE(open);
+        EXPECT_TRUE(messages.empty()) << qPrintable(Texts().join(", "));
+        EXPECT_EQ(Column("select ITEM_NAME || '|' || webname from ITEM"), QStringList{QString("rain|") + c.webname});
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, KeywordTypedTest,
+    ::testing::Values(TypedCase{"OtherCaseEnter", "News", false, "Please select the website!"},
+                      TypedCase{"CapitalsEnter", "SPORT", false, "Please select the website!"},
+                      TypedCase{"OtherCaseClick", "News", true, "Please select the website!"},
+                      TypedCase{"ShownNameEnter", "news", false, nullptr, "marlnews"},
+                      TypedCase{"ShownNameClick", "sport", true, nullptr, "marlsport"}),
+    testsupport::CaseName());
+
 TEST_F(KeywordTest, WebsiteBoxListsTheSitesAndKeepsItsText) {
     AddSite("news");
     AddSite("sport");
@@ -482,6 +561,34 @@ TEST_F(KeywordTest, DeleteRemovesTheKeywordAtOnceAndEscapeCloses) {
     QTest::keyClick(detecate->ListView1, Qt::Key_Escape);
     EXPECT_FALSE(detecate->isVisible());
     EXPECT_TRUE(messages.empty());
+}
+
+// ---- every dialog ------------------------------------------------------------------
+
+// Each label of the four dialogs shows its whole text, inside its dialog,
+// clear of the fields and buttons beside it.
+TEST_F(ConfigWindowTest, LabelsShowTheirWholeText) {
+    for (TConfigDialog* d : std::initializer_list<TConfigDialog*>{frmAdAder, frmaddedit1, addnewcate, detecate}) {
+        d->show();
+        const QString dialog = d->windowTitle();
+        int labels = 0;
+        for (QLabel* l : d->findChildren<QLabel*>()) {
+            if (l->text().isEmpty()) continue;  // the picture strip
+            ++labels;
+            const QString what = dialog + ": " + l->text();
+            EXPECT_GE(l->contentsRect().width(), l->fontMetrics().horizontalAdvance(l->text())) << qPrintable(what);
+            EXPECT_GE(l->width(), l->sizeHint().width()) << qPrintable(what);
+            EXPECT_GE(l->height(), l->sizeHint().height()) << qPrintable(what);
+            const QRect inDialog(l->mapTo(d, QPoint(0, 0)), l->size());
+            EXPECT_TRUE(d->rect().contains(inDialog)) << qPrintable(what);
+            for (QWidget* other : l->parentWidget()->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+                if (other != l && other->isVisible())
+                    EXPECT_FALSE(l->geometry().intersects(other->geometry()))
+                        << qPrintable(what + " / " + other->metaObject()->className());
+        }
+        EXPECT_GT(labels, 0) << qPrintable(dialog);
+        d->hide();
+    }
 }
 
 }  // namespace

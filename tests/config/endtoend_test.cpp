@@ -1,8 +1,10 @@
 // A site's whole road through the running window: added from the address
 // box, crawled from a page served on 127.0.0.1 by the real crawler thread,
-// counted, and deleted again.
+// counted, and deleted again; and https sites, served with a certificate
+// made for the test, added both ways and crawled.
 
 #include <QTest>
+#include <atomic>
 #include <gtest/gtest.h>
 
 #include "config_fixture.h"
@@ -23,12 +25,15 @@ protected:
         s.closingPauseMs = 0;
         s.idlePauseMs = 50;
         s.http.readTimeoutMs = 2000;
-        server_.Routes().Get("/news", [](const httplib::Request&, httplib::Response& res) {
-            res.set_content("<html><body><a href=\"/a1\">First story</a> <a href=\"/a2\">Second story</a>"
-                            "</body></html>",
-                            "text/html");
-        });
-        server_.Start();
+        for (testsupport::LoopbackServer* site : {&server_, &secure_}) {
+            site->Routes().Get("/(news|more)", [this](const httplib::Request&, httplib::Response& res) {
+                ++requests_;
+                res.set_content("<html><body><a href=\"/a1\">First story</a> <a href=\"/a2\">Second story</a>"
+                                "</body></html>",
+                                "text/html");
+            });
+            site->Start();
+        }
         ConfigWindowTest::SetUp();
     }
     void TearDown() override {
@@ -51,33 +56,49 @@ protected:
         return nullptr;
     }
 
+    mymath& Crawler() { return *static_cast<mymath*>(w->MonitorThread); }
+    // Adds the address with "+Mon" and waits for its button.
+    void AddFromAddressBox(const QString& url, const QString& storedName) {
+        w->CB_Url->clearEditText();
+        QTest::keyClicks(w->CB_Url, url);
+        QTest::mouseClick(w->SB_AddDog, Qt::LeftButton);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return Button(storedName) != nullptr; }, kEnough)) << qPrintable(storedName);
+        EXPECT_EQ(Column("select REQUESTURL from REQUESTURL where WEBNAME = '" + storedName + "'"), QStringList{url});
+        EXPECT_EQ(w->AddUrlBusy, "no");
+    }
+    // Waits until the crawler has stored the page's two links for the site
+    // and its button shows them.
+    void ExpectNewsArrives(const QString& storedName) {
+        ASSERT_TRUE(QTest::qWaitFor([&] { return Rows("select count(*) from " + storedName) == 2; }, kEnough))
+            << qPrintable(storedName);
+        EXPECT_EQ(Column("select NEWSTITLE from " + storedName + " order by NEWSID"),
+                  (QStringList{"First story", "Second story"}));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return Button(storedName)->Caption().endsWith("new2"); }, kEnough))
+            << qPrintable(Button(storedName)->Caption());
+        EXPECT_EQ(Column("select UPDATASUM from UPDATA_AMOUNT_TABLE where FORMWEB = '" + storedName + "'"),
+                  QStringList{"2"});
+    }
+
     mymath::Settings saved_;
+    std::atomic<int> requests_{0};  // pages served, by either site
     testsupport::LoopbackServer server_;
+    // An https site for 127.0.0.1 whose certificate is signed by an
+    // authority made for the test.
+    testsupport::TestAuthority authority_;
+    testsupport::LoopbackServer secure_{authority_.Issue("IP:127.0.0.1")};
 };
 
 TEST_F(SiteRoadTest, AddedFromTheAddressBoxCrawledCountedAndDeleted) {
     // The address box's page, added with "+Mon": its name comes from the host.
-    const QString page = server_.Url("/news");
-    w->CB_Url->setEditText(page);
-    QTest::mouseClick(w->SB_AddDog, Qt::LeftButton);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return Column("select WEBNAME from WEBNAME") == QStringList{"marl127"}; },
-                                kEnough));
-    EXPECT_EQ(Column("select REQUESTURL from REQUESTURL"), QStringList{page});
-    EXPECT_EQ(w->AddUrlBusy, "no");
+    ASSERT_NO_FATAL_FAILURE(AddFromAddressBox(server_.Url("/news"), "marl127"));
+    EXPECT_EQ(Column("select WEBNAME from WEBNAME"), QStringList{"marl127"});
     EXPECT_TRUE(messages.empty());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return Button("marl127") != nullptr; }, kEnough));
     EXPECT_TRUE(Button("marl127")->Caption().endsWith("new0"));
 
-    // The crawler stores the page's links and hands the count over.
+    // The crawler stores the page's links and hands the count over, which
+    // shows on the site's button.
     w->Timer1Timer();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return Rows("select count(*) from marl127") == 2; }, kEnough));
-    ASSERT_TRUE(QTest::qWaitFor(
-        [&] { return Column("select UPDATASUM from UPDATA_AMOUNT_TABLE where FORMWEB = 'marl127'") == QStringList{"2"}; },
-        kEnough));
-    EXPECT_EQ(Column("select NEWSTITLE from marl127 order by NEWSID"), (QStringList{"First story", "Second story"}));
-    // The count shows on the site's button.
-    ASSERT_TRUE(QTest::qWaitFor([&] { return Button("marl127")->Caption().endsWith("new2"); }, kEnough))
-        << qPrintable(Button("marl127")->Caption());
+    ExpectNewsArrives("marl127");
     StopWorkers();
 
     // A second site from the dialog, so that the first may be deleted.
@@ -106,6 +127,41 @@ TEST_F(SiteRoadTest, AddedFromTheAddressBoxCrawledCountedAndDeleted) {
     EXPECT_EQ(Rows("select count(*) from RDB$RELATIONS where RDB$RELATION_NAME = 'MARL127'"), 0);
     EXPECT_EQ(Rows("select count(*) from DELETE_WEB"), 0);
     EXPECT_EQ(Rows("select count(*) from RDB$RELATIONS where RDB$RELATION_NAME = 'MARLOTHER'"), 1);
+    EXPECT_TRUE(messages.empty());
+}
+
+TEST_F(SiteRoadTest, HttpsSitesAddedBothWaysBringTheirNews) {
+    mymath::DefaultSettings().http.caInfo = authority_.BundlePath();
+    ASSERT_NO_FATAL_FAILURE(AddFromAddressBox(secure_.Url("/news"), "marl127"));
+
+    // The Add URL dialog, opened and filled from the keyboard.
+    const QString more = secure_.Url("/more");
+    WhileModal(frmAdAder, [&] {
+        QTest::keyClicks(frmAdAder->Edit1, "secure");
+        QTest::keyClick(frmAdAder->Edit2, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(frmAdAder->Edit2, more);
+        QTest::keyClick(frmAdAder->Edit2, Qt::Key_Return);
+        EXPECT_FALSE(frmAdAder->isVisible());
+    }, [&] { QTest::keyClick(w->CB_Url, Qt::Key_G, Qt::ControlModifier | Qt::AltModifier); });
+    EXPECT_EQ(Column("select REQUESTURL from REQUESTURL where WEBNAME = 'marlsecure'"), QStringList{more});
+    ASSERT_NE(Button("marlsecure"), nullptr);
+    EXPECT_TRUE(Button("marlsecure")->Caption().endsWith("new0"));
+
+    w->Timer1Timer();
+    ExpectNewsArrives("marl127");
+    ExpectNewsArrives("marlsecure");
+    EXPECT_TRUE(messages.empty());
+}
+
+TEST_F(SiteRoadTest, AnUnverifiableCertificateFailsAndStoresNothing) {
+    // No trust setting: the system's store does not know the test's authority.
+    ASSERT_NO_FATAL_FAILURE(AddFromAddressBox(secure_.Url("/news"), "marl127"));
+    w->Timer1Timer();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Crawler().PassCount.load() >= 3; }, kEnough));
+    EXPECT_EQ(requests_.load(), 0);  // no request ever got past the handshake
+    EXPECT_EQ(Rows("select count(*) from marl127"), 0);
+    EXPECT_EQ(Rows("select count(*) from UPDATA_AMOUNT_TABLE"), 0);
+    EXPECT_TRUE(Button("marl127")->Caption().endsWith("new0"));
     EXPECT_TRUE(messages.empty());
 }
 

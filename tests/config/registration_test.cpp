@@ -48,7 +48,11 @@ TEST_P(NamingTest, GivesEachSiteItsStoredNameTableAndRows) {
     QStringList stored;
     for (const auto& [path, name] : c.names) stored << Register(path, name);
     EXPECT_EQ(stored, c.stored);
-    for (const QString& s : stored) EXPECT_TRUE(TableExists(s)) << qPrintable(s);
+    for (const QString& s : stored) {
+        EXPECT_TRUE(TableExists(s)) << qPrintable(s);
+        // Made with the table, so the site's first list need not make it.
+        EXPECT_EQ(testsupport::NewestFirstIndexes(db, s), 1) << qPrintable(s);
+    }
     EXPECT_EQ(Column("select WEBNAME from WEBNAME order by LOCALID"), stored);
     EXPECT_EQ(Column("select WEBNAME from REQUESTURL order by NEWSID"), stored);
     QStringList ids;

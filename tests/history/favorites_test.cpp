@@ -111,7 +111,7 @@ TEST_F(FavoritesTest, TheFolderComesFromTheRegistryOrTheHome) {
 
 TEST_F(FavoritesTest, AddToFavoritesWritesTheShortcutUnderTheChosenName) {
     WebBro()->locationUrl = "http://example.com/page";
-    WebBro()->locationName = "Example page";
+    WebBro()->documentTitle = "Example page";
     QString proposed;
     history::SetModalHook([&](QDialog* d) {
         auto* dlg = dynamic_cast<history::TAddFavoriteDialog*>(d);
@@ -139,7 +139,9 @@ TEST_F(FavoritesTest, AddToFavoritesAsksBeforeReplacingAndRefusesBadNames) {
     int result = 0;
     history::SetModalHook([&](QDialog* d) {
         auto* dlg = static_cast<history::TAddFavoriteDialog*>(d);
-        for (const QString& name : {QString(""), QString(".dot"), QString("../escape"), QString("dir"), QString("old")}) {
+        const QString loneSurrogate = QString(QChar(0xD800)) + "x";
+        for (const QString& name :
+             {QString(""), QString(".dot"), QString("../escape"), loneSurrogate, QString("dir"), QString("old")}) {
             dlg->NameEdit->setText(name);
             dlg->accept();
             if (dlg->result() == QDialog::Accepted) tried << name;
@@ -150,7 +152,7 @@ TEST_F(FavoritesTest, AddToFavoritesAsksBeforeReplacingAndRefusesBadNames) {
     messageAnswer = QMessageBox::No;
     w->AndtoFavorites1Click();
     EXPECT_TRUE(tried.isEmpty());
-    EXPECT_EQ(messages.size(), 5u);  // four refusals and the question
+    EXPECT_EQ(messages.size(), 6u);  // five refusals and the question
     EXPECT_EQ(ReadAll(folder + "/old.url"), Shortcut("http://old/"));
     EXPECT_FALSE(QFileInfo::exists(Home("escape.url")));
     messages.clear();
@@ -167,8 +169,7 @@ TEST_F(FavoritesTest, AddToFavoritesAsksBeforeReplacingAndRefusesBadNames) {
 
 TEST_F(FavoritesTest, AddToFavoritesProposesTheTabCaptionForAnAddressTitle) {
     FakeBrowser* b = OpenTab();
-    b->locationUrl = "http://untitled/";
-    b->locationName = "http://untitled/";
+    b->locationUrl = "http://untitled/";  // and no title
     w->PageControl1->SetCaption(w->PageControl1->ActivePage(), "untitled...");
     QString proposed;
     history::SetModalHook([&](QDialog* d) {

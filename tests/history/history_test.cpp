@@ -1,12 +1,15 @@
 // Save to History, the Date header, reopening a snapshot and the history
 // manager, on the staged home with the browser test double.
 
+#include <unistd.h>
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QTableWidget>
 #include <QTest>
 #include <QTreeWidget>
+#include <functional>
 #include <gtest/gtest.h>
 
 #include "history/U_History_Delete.h"
@@ -393,6 +396,68 @@ TEST_F(HistoryTest, DeleteWebpageRemovesOneRowAndItsFile) {
     EXPECT_TRUE(QFileInfo(Home("WebSnapshot/03-07-2006")).isDir());
     EXPECT_NE(Node("03-07-2006"), nullptr);
     EXPECT_TRUE(messages.empty());
+}
+
+TEST_F(HistoryTest, DeleteWebpageKeepsTheRowWhenItsFileWillNotGo) {
+    const QString day = "03-07-2006";
+    const QString stuck = day + "-10-00-00";
+    const QString path = Home("WebSnapshot/" + day + "/" + stuck + ".htm");
+    // What stands in the snapshot's place will not go: a folder with a file
+    // in it, which no one removes as a file (the superuser neither); and,
+    // where permissions hold, a file in a read-only day folder.
+    struct Case {
+        const char* name;
+        std::function<void()> block, unblock;
+    };
+    std::vector<Case> cases{{"a folder in the file's place",
+                             [&] {
+                                 ASSERT_TRUE(QFile::remove(path));
+                                 WriteFile(path + "/inner.htm", "x");
+                             },
+                             [] {}}};
+    if (geteuid() != 0)
+        cases.push_back({"a read-only day folder",
+                         [&] {
+                             QFile::setPermissions(Home("WebSnapshot/" + day),
+                                                   QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+                         },
+                         [&] {
+                             QFile::setPermissions(Home("WebSnapshot/" + day), QFileDevice::ReadOwner |
+                                                                                   QFileDevice::WriteOwner |
+                                                                                   QFileDevice::ExeOwner);
+                         }});
+    for (const Case& c : cases) {
+        Exec("delete from HISTORY_TABLE");
+        QDir(Home("WebSnapshot/" + day)).removeRecursively();
+        Day(day, {"10-00-00"});
+        c.block();
+        ShowManager();
+        Select(Node(day));
+        Manager()->TreeView1Click();
+        ASSERT_EQ(GridTimes(Manager()->DBGrid1), QStringList{stuck}) << c.name;
+        messages.clear();
+        Press(Manager()->suiButton2);
+        // The failure is shown and the row stays, in the table and the grid.
+        ASSERT_EQ(messages.size(), 1u) << c.name;
+        EXPECT_EQ(messages[0].icon, platform::MsgIcon::Error) << c.name;
+        EXPECT_TRUE(messages[0].text.contains(stuck)) << messages[0].text.toStdString();
+        EXPECT_EQ(Rows("DOWN_TIME"), QStringList{stuck}) << c.name;
+        EXPECT_EQ(GridTimes(Manager()->DBGrid1), QStringList{stuck}) << c.name;
+        EXPECT_TRUE(QFileInfo::exists(path)) << c.name;
+        c.unblock();
+    }
+}
+
+TEST_F(HistoryTest, DeleteWebpageWithoutItsFileDropsTheRowSilently) {
+    Day("03-07-2006", {"10-00-00"});
+    ASSERT_TRUE(QFile::remove(Home("WebSnapshot/03-07-2006/03-07-2006-10-00-00.htm")));
+    ShowManager();
+    Select(Node("03-07-2006"));
+    Manager()->TreeView1Click();
+    Press(Manager()->suiButton2);
+    EXPECT_TRUE(messages.empty());
+    EXPECT_TRUE(Rows("DOWN_TIME").isEmpty());
+    EXPECT_EQ(Manager()->DBGrid1->rowCount(), 0);
 }
 
 TEST_F(HistoryTest, DeleteWebpageWithAShortTimeTextDeletesNoFile) {

@@ -3,7 +3,9 @@
 // and deleted in the history manager.
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
+#include <QLineEdit>
 #include <QTableWidget>
 #include <QTest>
 #include <QTreeWidget>
@@ -13,6 +15,8 @@
 #include <gtest/gtest.h>
 
 #include "history/U_History_Delete.h"
+#include "history/dialogs.h"
+#include "history/favorites.h"
 #include "history/snapshots.h"
 #include "platform/qt/webbrowser.h"
 #include "support/home_fixture.h"
@@ -33,6 +37,9 @@ public:
                             "document.body.appendChild(p);</script></body></html>",
                             "text/html; charset=utf-8");
         });
+        Routes().Get("/untitled.html", [](const httplib::Request&, httplib::Response& res) {
+            res.set_content("<html><body><p>No title here</p></body></html>", "text/html");
+        });
         Start();
     }
 };
@@ -50,16 +57,24 @@ QVariant Evaluate(platform::QtWebBrowser* b, const QString& js) {
     return out;
 }
 
-using RoundTripTest = testsupport::RealBrowserWindowTest;
+class RoundTripTest : public testsupport::RealBrowserWindowTest {
+protected:
+    // Types `url` into the address box and loads it in the first tab, as
+    // the engine's control; null when that did not happen.
+    platform::QtWebBrowser* LoadInFirstTab(const QString& url) {
+        auto* b = dynamic_cast<platform::QtWebBrowser*>(w->WebBro);
+        if (!b) return nullptr;
+        w->CB_Url->setEditText(url);
+        b->Navigate(url);
+        return QTest::qWaitFor([&] { return b->Hint == url; }, kLoadWait) ? b : nullptr;
+    }
+    ScriptedSite site;
+};
 
 TEST_F(RoundTripTest, ASavedPageIsListedReopenedWithoutScriptsAndDeleted) {
-    ScriptedSite site;
-    auto* b = dynamic_cast<platform::QtWebBrowser*>(w->WebBro);
-    ASSERT_NE(b, nullptr);
     const QString url = site.Url("/");
-    w->CB_Url->setEditText(url);
-    b->Navigate(url);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return b->Hint == url; }, kLoadWait));
+    platform::QtWebBrowser* b = LoadInFirstTab(url);
+    ASSERT_NE(b, nullptr);
     ASSERT_EQ(Evaluate(b, "document.querySelectorAll('p.ran').length").toInt(), 1);
 
     // Save: the engine hands the body over later.
@@ -104,6 +119,41 @@ TEST_F(RoundTripTest, ASavedPageIsListedReopenedWithoutScriptsAndDeleted) {
     F_History_Delphi->TreeView1->setCurrentItem(top->child(0));
     F_History_Delphi->suiButton1->click();
     EXPECT_FALSE(QFileInfo::exists(Home("WebSnapshot/" + day)));
+}
+
+TEST_F(RoundTripTest, AnUntitledPageIsProposedByItsTabCaptionAndSavedWithoutATitle) {
+    const QString url = site.Url("/untitled.html");
+    ASSERT_NE(LoadInFirstTab(url), nullptr);
+    platform::TTabSheet* tab = w->PageControl1->Pages(0);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return w->PageControl1->Caption(tab).endsWith("..."); }, kLoadWait));
+    const QString caption = w->PageControl1->Caption(tab);
+
+    // Save to History from the first tab: the page has no title of its own.
+    w->B_HClick();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !Column("select FILE_NAME from HISTORY_TABLE").isEmpty(); }, kLoadWait));
+    EXPECT_EQ(Column("select NEWS_NAME from HISTORY_TABLE"), QStringList{""});
+    EXPECT_EQ(Column("select WEB_NAME from HISTORY_TABLE"), QStringList{"127"});
+    messages.clear();  // the save's own hint
+
+    // Add to Favorites: the page's name is its address, so the tab's caption
+    // without its "..." is proposed, and Enter takes it.
+    QString proposed;
+    history::SetModalHook([&](QDialog* d) {
+        auto* dlg = dynamic_cast<history::TAddFavoriteDialog*>(d);
+        EXPECT_NE(dlg, nullptr);
+        if (!dlg) return int(QDialog::Rejected);
+        proposed = dlg->NameEdit->text();
+        dlg->show();
+        QTest::keyClick(dlg->NameEdit, Qt::Key_Return);
+        return dlg->result();
+    });
+    w->AndtoFavorites1Click();
+    history::SetModalHook(nullptr);
+    EXPECT_EQ(proposed, caption.chopped(3));
+    EXPECT_TRUE(messages.empty());
+    QFile shortcut(QDir(history::DefaultFavoritesFolder()).filePath(proposed + ".url"));
+    ASSERT_TRUE(shortcut.open(QIODevice::ReadOnly)) << shortcut.fileName().toStdString();
+    EXPECT_EQ(shortcut.readAll(), "[InternetShortcut]\r\nURL=" + url.toUtf8() + "\r\n");
 }
 
 }  // namespace

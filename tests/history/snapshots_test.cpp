@@ -159,6 +159,10 @@ TEST_F(SnapshotFilesTest, DeletingOneSnapshotNeedsATimeStampAndARealDayFolder) {
     history::DeleteSnapshotFile(Root(), "03-07-2006-14-05-09");
     EXPECT_FALSE(QFileInfo::exists(Path("WebSnapshot/03-07-2006/03-07-2006-14-05-09.htm")));
     history::DeleteSnapshotFile(Root(), "03-07-2006-14-05-09");  // gone already: ignored
+    // Something in its place that will not go is an error, and stays.
+    WriteFile(Path("WebSnapshot/03-07-2006/03-07-2006-14-05-10.htm/inner"), "x");
+    EXPECT_THROW(history::DeleteSnapshotFile(Root(), "03-07-2006-14-05-10"), history::SnapshotError);
+    EXPECT_TRUE(QFileInfo::exists(Path("WebSnapshot/03-07-2006/03-07-2006-14-05-10.htm/inner")));
 }
 
 }  // namespace

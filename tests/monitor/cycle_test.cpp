@@ -217,6 +217,27 @@ TEST_F(CycleTest, HostilePagesAndServersNeverStopThePass) {
     EXPECT_EQ(Count("marlgood"), QStringList{"2"});
 }
 
+// Tables made before registration gave them their index (the AddSite
+// tables here) get it when the crawler first comes to the site, whatever
+// the visit then finds, so no click has to make it.
+TEST_F(CycleTest, TheFirstVisitGivesATableFromBeforeItsNewestFirstIndex) {
+    server.Page("/a", Anchors({{"http://a.test/1", "One"}}));
+    AddSite("marla", server.Url("/a"));
+    AddSite("marlfails", server.Url("/missing"));
+    AddSite("marlgone", server.Url("/a"), false);
+    Exec("insert into marla (NEWSID, NEWSURL, NEWSTITLE) values (1, 'http://a.test/0', 'Zero')");
+    ASSERT_EQ(testsupport::NewestFirstIndexes(Db(), "marla"), 0);
+
+    EXPECT_EQ(Crawler().CrawlPass(), 3);
+    EXPECT_EQ(testsupport::NewestFirstIndexes(Db(), "marla"), 1);
+    EXPECT_EQ(testsupport::NewestFirstIndexes(Db(), "marlfails"), 1);
+    // The missing table kept nothing else from happening.
+    EXPECT_EQ(Urls("marla"), (QStringList{"1 http://a.test/0", "2 http://a.test/1"}));
+    EXPECT_EQ(Crawler().CrawlPass(), 3);
+    EXPECT_EQ(testsupport::NewestFirstIndexes(Db(), "marla"), 1);
+    EXPECT_TRUE(messages.empty());
+}
+
 TEST_F(CycleTest, TimerStartsTheCrawlerOnceAtLowerPriority) {
     server.Page("/a", Anchors({{"http://a.test/1", "One"}, {"http://a.test/2", "Two"}}));
     AddSite("marla", server.Url("/a"));

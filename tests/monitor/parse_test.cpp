@@ -105,6 +105,24 @@ INSTANTIATE_TEST_SUITE_P(
                   {"https://secure.example.org/p", "8"},
                   {"mailto:ed@example.com", "9"},
                   {kDir + "d/f.htm", "10"}}},
+        // None of these prefixes can be a scheme, so each link is a relative
+        // path; the link pattern lets a first "_" or digit through.
+        PageCase{"ColonInFirstSegmentIsRelative",
+                 "<a href=\"2:foo.html\">1</a><a href=\"my_page:x.html\">2</a><a href='a_b:c'>3</a>"
+                 "<a href=1a:b.html>4</a><a href=\"_x:y?q=a:b#c:d\">5</a><a href=\"./2:c.htm\">6</a>"
+                 "<a href=\"../2:c.htm\">7</a><a href=\"2:\u00e9t\u00e9.htm\">8</a><a href=\"news:comp.lang\">9</a>",
+                 {{kDir + "2:foo.html", "1"},
+                  {kDir + "my_page:x.html", "2"},
+                  {kDir + "a_b:c", "3"},
+                  {kDir + "1a:b.html", "4"},
+                  {kDir + "_x:y?q=a:b#c:d", "5"},
+                  {kDir + "2:c.htm", "6"},
+                  {"http://news.example.com/a/2:c.htm", "7"},
+                  {kDir + "2:%C3%A9t%C3%A9.htm", "8"},
+                  {"news:comp.lang", "9"}}},
+        PageCase{"ColonInFirstSegmentOnBaseWithQuery", "<a href=\"2:foo.html?x\">1</a><a href=\"my_page:\">2</a>",
+                 {{"https://h.example:8080/a/2:foo.html?x", "1"}, {"https://h.example:8080/a/my_page:", "2"}},
+                 "https://h.example:8080/a/list.php?page=1"},
         PageCase{"SharedDirectoryPrefix", "<a href=\"../x\">X</a>", {{"http://h.example/news/x", "X"}},
                  "http://h.example/news/newsroom/"},
         PageCase{"SchemePortAndQueryOfBase",
@@ -268,32 +286,94 @@ TEST(ParseHostile, MegabyteOfBlanksInTheCharsetHeader) {
 }
 
 // The resolver's own way gives what QUrl gives, for links made of the
-// pieces that matter to resolution, against several kinds of base.
+// pieces that matter to resolution, against several kinds of base: among
+// them hosts QUrl rewrites (numeric, hex, octal, short), base paths with
+// dot segments, links of a query or a fragment alone, and links whose first
+// segment holds a colon.
 TEST(LinkResolver, GivesWhatQUrlGives) {
-    const QStringList bases = {kBase, "http://h.example", "http://h.example/", "https://h.example:8080/a/list.php?page=1",
-                               "http://H.Example/A/b", "http://h.example/a/b/c/", "http://u:p@h.example/a/",
-                               "http://h.example/%7Ea/b%20c/d", "ftp://h.example/a/", "http://h.example/a?x#f"};
+    std::mt19937 rng(20260416);
+    auto random = [&](const QStringList& pieces, int most) {
+        QString text;
+        for (int k = std::uniform_int_distribution<int>(0, most)(rng); k > 0; --k)
+            text += pieces[std::uniform_int_distribution<int>(0, int(pieces.size()) - 1)(rng)];
+        return text;
+    };
+    const QStringList hostPieces = {"h", "example", ".", "127", "1", "0x7f", "0X7F", "0", "017", "255", "256",
+                                    "0x", "a", "9", "-", "00", "4294967295", "4294967296", QString(60, u'q')};
+    const QStringList pathPieces = {"/", "./", "../", ".", "..", "a", "b", "//", "%2E", "%2e%2E", "x.htm", ";", ":"};
+    QStringList bases = {kBase, "http://h.example", "http://h.example/", "https://h.example:8080/a/list.php?page=1",
+                         "http://H.Example/A/b", "http://h.example/a/b/c/", "http://u:p@h.example/a/",
+                         "http://h.example/%7Ea/b%20c/d", "ftp://h.example/a/", "http://h.example/a?x#f",
+                         "http://127.1/a/./b/../c", "http://0x7f/", "http://017700000001/x/../?q",
+                         "http://h.example/a/../../b/./", "http://h.example/.", "http://h.example/a/..?q=1",
+                         "http://h.example/%2E/b/%2E%2E/c", "http://1.2.3.4:81/a/b"};
+    const qsizetype chosen = bases.size();
+    for (int i = 0; i < 300; ++i) {
+        const QString host = random(hostPieces, 5);
+        bases.append("http://" + (host.isEmpty() ? QStringLiteral("h") : host) + "/" + random(pathPieces, 6) +
+                     (i % 4 == 0 ? "?q=1" : ""));
+    }
     const QStringList pieces = {"/",  "./", "../", ".", "..", "a", "B", "x.htm", "?", "#", "=", "&", ":", "@",
                                 "http://", "https://", "o.example", "O.example", ":80", ":080", "//", "%41",
-                                "%", " ", "'", "(", "~", "-", "_", "+", "\u00e9", "[", "xn--p", "mailto:", ";", "!"};
-    std::mt19937 rng(20260416);
-    std::uniform_int_distribution<int> count(0, 8), piece(0, int(pieces.size()) - 1);
-    int itself = 0;
-    for (const QString& b : bases) {
+                                "%", " ", "'", "(", "~", "-", "_", "+", "\u00e9", "[", "xn--p", "mailto:", ";", "!",
+                                "127.1", "0x7f", "017", "1.2.3.4", "0", "%2E", "2:", "my_page:", "1a:"};
+    const QStringList schemeLike = {"2", "my_page", "a_b", "1a", "_", "x", "a.b", "A+1", "-a", ""};
+    // Two links in three of any pieces, the third of one of the shapes.
+    auto link = [&](int i) -> QString {
+        switch (i % 3 ? -1 : std::uniform_int_distribution<int>(0, 3)(rng)) {
+        case 0: return "?" + random(pieces, 4);
+        case 1: return "#" + random(pieces, 4);
+        case 2: return schemeLike[std::uniform_int_distribution<int>(0, int(schemeLike.size()) - 1)(rng)] + ":" +
+                       random(pieces, 4);
+        case 3: return (rng() % 2 ? "http://" : "https://") + random(hostPieces, 4) + (rng() % 3 ? "/" : ":80/") +
+                       random(pieces, 3);
+        default: return random(pieces, 8);
+        }
+    };
+    int itself = 0, compared = 0;
+    for (qsizetype n = 0; n < bases.size(); ++n) {
+        const QString& b = bases[n];
         const monitor::LinkResolver resolver(b);
         const QUrl base(b, QUrl::TolerantMode);
-        for (int i = 0; i < 20000; ++i) {
-            QString link;
-            for (int k = count(rng); k > 0; --k) link += pieces[piece(rng)];
-            if (resolver.ResolvesItself(link)) ++itself;
-            ASSERT_EQ(resolver.Resolve(link), monitor::ResolveUrl(base, link)) << b.toStdString() << " + " << link.toStdString();
+        for (int i = n < chosen ? 30000 : 300; i > 0; --i) {
+            const QString l = link(i);
+            ++compared;
+            if (resolver.ResolvesItself(l)) ++itself;
+            ASSERT_EQ(resolver.Resolve(l), monitor::ResolveUrl(base, l)) << b.toStdString() << " + " << l.toStdString();
         }
     }
-    EXPECT_GT(itself, 20000);  // the quick way is taken for many of them
-    for (const char* b : {kBase, "http://news.example.com/index/list.htm"}) {
+    EXPECT_GT(itself, compared / 5);  // the quick way is taken for many of them
+    for (const char* b : {kBase, "http://news.example.com/index/list.htm", "http://h.example/a/./b/../c"}) {
         const monitor::LinkResolver plain(QString::fromLatin1(b));
-        for (const char* link : {"x.htm", "../i/1", "/c.htm", "http://o.example/1", "?p=2", "a/./b/../c#top"})
+        for (const char* link : {"x.htm", "../i/1", "/c.htm", "http://o.example/1", "?p=2", "a/./b/../c#top",
+                                 "2:foo.html", "my_page:x.html", "http://10.0.0.1/x"})
             EXPECT_TRUE(plain.ResolvesItself(QString::fromLatin1(link))) << b << " + " << link;
+    }
+}
+
+// What the comparison above takes from QUrl, spelled out for the shapes
+// where the two once parted.
+TEST(LinkResolver, HostsAndDotSegmentsAsQUrlWritesThem) {
+    struct Case {
+        const char* base;
+        const char* link;
+        const char* url;
+    };
+    for (const Case& c : std::initializer_list<Case>{
+             {kBase, "http://127.1/a", "http://127.0.0.1/a"},
+             {kBase, "https://0x7f/", "https://0.0.0.127/"},
+             {kBase, "http://017700000001:8080/x", "http://127.0.0.1:8080/x"},
+             {kBase, "http://2130706433/", "http://127.0.0.1/"},
+             {kBase, "http://192.168.0.1/x", "http://192.168.0.1/x"},
+             {kBase, "http://1.example/x", "http://1.example/x"},
+             {"http://h.example/a/./b/../c/d.htm", "?p=2", "http://h.example/a/c/d.htm?p=2"},
+             {"http://h.example/a/../../b/", "?p=2#top", "http://h.example/b/?p=2#top"},
+             {"http://h.example/a/./b/../c/d.htm", "e.htm", "http://h.example/a/c/e.htm"},
+         }) {
+        const monitor::LinkResolver resolver(QString::fromLatin1(c.base));
+        EXPECT_EQ(resolver.Resolve(QString::fromLatin1(c.link)), QString::fromLatin1(c.url)) << c.base << " + " << c.link;
+        EXPECT_EQ(monitor::ResolveUrl(QUrl(QString::fromLatin1(c.base)), QString::fromLatin1(c.link)),
+                  QString::fromLatin1(c.url)) << c.base << " + " << c.link;
     }
 }
 

@@ -1,6 +1,9 @@
 // The news lists: the rows a website, keyword or date click shows, the
 // paging button, and what a list keeps when its fill fails.
 
+#include <QApplication>
+#include <QHeaderView>
+#include <QScrollBar>
 #include <gtest/gtest.h>
 
 #include "news/rules.h"
@@ -64,6 +67,62 @@ INSTANTIATE_TEST_SUITE_P(Sizes, RowWindowTest,
                                            WindowCase{"Just101", 101, 100, 1, true},
                                            WindowCase{"Rows1000", 1000, 100, 700, true}),
                          testsupport::CaseName());
+
+struct LayoutCase {
+    const char* name;
+    friend void PrintTo(const LayoutCase& c, std::ostream* os) { testsupport::PrintCaseName(c, os); }
+    bool large;
+    int buttonLeft;
+};
+
+class ListLayoutTest : public NewsListTest, public ::testing::WithParamInterface<LayoutCase> {};
+
+// The columns keep their widths whatever room the panel has, and the paging
+// button sits at the panel's top right, over the lists.
+TEST_P(ListLayoutTest, ColumnsKeepTheirWidthsAndThePagingButtonSitsTopRight) {
+    if (GetParam().large) w->SpeedButton3Click();
+    ASSERT_EQ(w->LargeLayout, GetParam().large);
+    Rows("marlnews", 1, 150);
+    ClickSite("marlnews");
+    Settle();
+    for (QTreeWidget* list : {w->ListView1, w->ListView2}) {
+        EXPECT_EQ(list->geometry(), w->Panel9->rect());
+        EXPECT_EQ(list->columnWidth(0), 310);
+        EXPECT_EQ(list->columnWidth(1), 150);
+        EXPECT_EQ(list->columnWidth(2), 138);
+    }
+    // A full first page scrolls down, never sideways.
+    EXPECT_TRUE(w->ListView1->verticalScrollBar()->isVisible());
+    EXPECT_FALSE(w->ListView1->horizontalScrollBar()->isVisible());
+    const QRect button = w->Button2->geometry();
+    EXPECT_TRUE(w->Button2->isVisible());
+    EXPECT_EQ(button.top(), 0);
+    EXPECT_LE(button.height(), w->ListView1->header()->height());  // over the header, not the first row
+    EXPECT_EQ(button.left(), GetParam().buttonLeft);
+    EXPECT_LE(button.right(), w->Panel9->width() - 1);
+    EXPECT_GT(button.left(), w->Panel9->width() / 2);
+    // The button stays in front of either page.
+    EXPECT_EQ(w->Panel9->childAt(button.center()), w->Button2);
+    w->Button2->click();
+    EXPECT_EQ(w->Panel9->childAt(button.center()), w->Button2);
+}
+
+INSTANTIATE_TEST_SUITE_P(Layouts, ListLayoutTest,
+                         ::testing::Values(LayoutCase{"Normal", false, 572}, LayoutCase{"Large", true, 792}),
+                         testsupport::CaseName());
+
+// A table from before the index came with the table (as made here) is
+// still listed newest first; its first list makes the index.
+TEST_F(NewsListTest, ATableWithoutTheNewestFirstIndexIsListedAndGetsIt) {
+    Rows("marlnews", 1, 300);
+    ASSERT_EQ(testsupport::NewestFirstIndexes(Db(), "marlnews"), 0);
+    ClickSite("marlnews");
+    EXPECT_EQ(Row(w->ListView1, 0).value(3), "300");
+    EXPECT_EQ(Count(w->ListView2), 200);
+    EXPECT_EQ(testsupport::NewestFirstIndexes(Db(), "marlnews"), 1);
+    ClickSite("marlnews");
+    EXPECT_EQ(testsupport::NewestFirstIndexes(Db(), "marlnews"), 1);
+}
 
 TEST_F(NewsListTest, AnEmptyListKeepsThePagingButtonOfTheListBefore) {
     Rows("marlnews", 1, 150);

@@ -2,6 +2,7 @@
 // Shared by the news tests: news rows written in one statement, and the
 // main window with sites on its side bar.
 
+#include <QApplication>
 #include <QString>
 #include <QStringList>
 #include <algorithm>
@@ -40,6 +41,11 @@ protected:
     }
     void SetCount(const QString& site, int n) {
         Exec(QString("insert into UPDATA_AMOUNT_TABLE (UPDATASUM, FORMWEB) values (%1, '%2')").arg(n).arg(site));
+    }
+    // Lets the layouts, scroll bars and item views catch up, as the shown
+    // window would before the user looks at it.
+    static void Settle() {
+        for (int i = 0; i < 5; ++i) QApplication::processEvents();
     }
     platform::TmxOutlookHeader* Header(int index) { return w->mxOutlookBar1->Header(index); }
     QStringList Captions(int header) {

@@ -1,6 +1,12 @@
 // The side bar: the count caption, the Keywords and Websites groups, the
 // crawler's count hand-over, and the clicks on its buttons.
 
+#include <QAbstractScrollArea>
+#include <QApplication>
+#include <QFontInfo>
+#include <QFontMetrics>
+#include <QScrollBar>
+#include <QStyle>
 #include <gtest/gtest.h>
 
 #include "data/schema.h"
@@ -32,7 +38,9 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(CaptionCase{"LongName", "marlExampleNewsSite", 7, "Examp...            new7"},
                       CaptionCase{"PrefixOnly", "marl", 0, "...            new0"},
                       CaptionCase{"ShortName", "marlab", 12, "ab...            new12"},
-                      CaptionCase{"Negative", "marlsite", -3, "site...            new-3"}),
+                      CaptionCase{"Negative", "marlsite", -3, "site...            new0"},
+                      CaptionCase{"Zero", "marlsite", 0, "site...            new0"},
+                      CaptionCase{"FiveDigits", "marlGammaRay", 99999, "Gamma...            new99999"}),
     testsupport::CaseName());
 
 using SideBarBase = newstest::NewsWindowTest;
@@ -111,12 +119,31 @@ TEST_F(SideBarTest, TwoHandOversWithinOneTickBothReachTheirButtons) {
     EXPECT_EQ(Captions(2)[1], "alpha...            new4");
 }
 
-TEST_F(SideBarTest, AWebsiteClickResetsTheCountAndShowsTheLists) {
-    AddSite(1, "marlalpha", "http://alpha.test/");
-    AddSite(2, "marlbeta", "http://beta.test/");
-    SetCount("marlalpha", 6);
-    SetCount("marlbeta", 2);
-    Refill(3);
+// Sites alpha and beta (newer, shown first) on the Websites group, with
+// these stored counts.
+class CountedSitesTest : public SideBarTest {
+protected:
+    void TwoSites(int alpha, int beta) {
+        AddSite(1, "marlalpha", "http://alpha.test/");
+        AddSite(2, "marlbeta", "http://beta.test/");
+        SetCount("marlalpha", alpha);
+        SetCount("marlbeta", beta);
+        Refill(3);
+    }
+};
+
+TEST_F(CountedSitesTest, AHandedOverCountNotAboveZeroReadsNew0) {
+    TwoSites(5, 5);
+    w->SetPendingNewCount(-3, "marlalpha");
+    w->SetPendingNewCount(0, "marlbeta");
+    w->Timer3Timer();
+    EXPECT_EQ(Captions(2), (QStringList{"beta...            new0", "alpha...            new0"}));
+    w->SetWebsiteNewCount(-1, "marlbeta");
+    EXPECT_EQ(Captions(2)[0], "beta...            new0");
+}
+
+TEST_F(CountedSitesTest, AWebsiteClickResetsTheCountAndShowsTheLists) {
+    TwoSites(6, 2);
     w->ListPanelState = "no";
     w->Panel9->hide();
     Header(2)->Button(1)->Click();
@@ -163,6 +190,61 @@ TEST_F(SideBarTest, AClickOnlyActsForASideBarButton) {
     w->ButtonClick(nullptr);
     EXPECT_EQ(w->ListShowsHistory, "");
 }
+
+// The count is what the Websites group is for: a caption with the widest
+// shown names and a five-digit count shows whole, in either layout, even
+// when the group holds so many sites that it scrolls.
+class CaptionRoomTest : public SideBarTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(CaptionRoomTest, AFiveDigitCountShowsWhole) {
+    if (GetParam()) w->SpeedButton3Click();
+    ASSERT_EQ(w->LargeLayout, GetParam());
+    const QStringList wide{"marlGamma", "marlWWWWW", "marlMMMMM", "marlmmmmmx", "marlwwwwwx"};
+    int id = 0;
+    for (const QString& site : wide) AddSite(++id, site, "http://" + site + ".test/", false);
+    for (int i = 0; i < 40; ++i) AddSite(++id, QString("marlsite%1").arg(i), "http://x.test/", false);
+    Refill(3);
+    for (const QString& site : wide) w->SetPendingNewCount(99999, site);
+    w->Timer3Timer();
+    Settle();
+
+    ASSERT_EQ(Site("marlGamma")->Caption(), "Gamma...            new99999");
+    auto* area = qobject_cast<QAbstractScrollArea*>(Site("marlGamma")->parentWidget()->parentWidget()->parentWidget());
+    ASSERT_NE(area, nullptr);
+    EXPECT_TRUE(area->verticalScrollBar()->isVisible());  // the narrowest room a button gets
+    EXPECT_FALSE(area->horizontalScrollBar()->isVisible());
+    const int viewportWidth = area->viewport()->width();
+    for (const QString& site : wide) {
+        TmxOutlookButton* b = Site(site);
+        // The part of the button's width inside the view (scrolled rows too).
+        const int left = b->mapTo(area->viewport(), QPoint(0, 0)).x();
+        const QRect shown = QRect(left, 0, b->width(), 1).intersected(QRect(0, 0, viewportWidth, 1));
+        // The style draws the text inside the button's frame.
+        const int frame = b->style()->pixelMetric(QStyle::PM_DefaultFrameWidth);
+        const int textWidth = QFontMetrics(b->font()).horizontalAdvance(b->Caption());
+        EXPECT_LE(textWidth + 2 * frame, shown.width()) << site.toStdString();
+        EXPECT_EQ(shown.width(), b->width()) << site.toStdString();
+    }
+    // The captions stay readable.
+    EXPECT_GE(QFontInfo(Site("marlGamma")->font()).pixelSize(), 9);
+}
+
+// Only the website buttons give up text size for their counts; the other
+// groups keep the side bar's own font.
+TEST_F(SideBarTest, OtherGroupsKeepTheSideBarsFont) {
+    AddSite(1, "marlGamma", "http://gamma.test/", false);
+    Exec("insert into ITEM (TIEM_NUM, ITEM_NAME, WEBNAME, STATES) values (1, 'word', 'marlGamma', '1')");
+    Refill(1);
+    Refill(3);
+    Settle();
+    ASSERT_LT(QFontInfo(Site("marlGamma")->font()).pixelSize(), QFontInfo(w->mxOutlookBar1->font()).pixelSize());
+    TmxOutlookButton* keyword = w->mxOutlookBar1->Header(Tfrmmain::kKeywordsHeader)->Button(0);
+    ASSERT_NE(keyword, nullptr);
+    EXPECT_EQ(QFontInfo(keyword->font()).pixelSize(), QFontInfo(w->mxOutlookBar1->font()).pixelSize());
+}
+
+INSTANTIATE_TEST_SUITE_P(Layouts, CaptionRoomTest, ::testing::Values(false, true),
+                         [](const ::testing::TestParamInfo<bool>& i) { return i.param ? "Large" : "Normal"; });
 
 TEST_F(SideBarBase, TheFirstShowFillsEveryGroup) {
     MakeWindow();

@@ -5,6 +5,7 @@
 #include <QPointer>
 #include <QTest>
 #include <QWebEnginePage>
+#include <QWebEngineScript>
 #include <QWebEngineSettings>
 #include <QWebEngineView>
 #include <QWidget>
@@ -34,7 +35,7 @@ TEST(FakeBrowserTest, RecordsEveryCallAndAnswersAsTold) {
     FakeBrowser b;
     b.status[OleCmd::Copy] = 1;
     b.locationUrl = "http://127.0.0.1/x";
-    b.locationName = "X";
+    b.documentTitle = "X";
     b.bodyHtml = "<body>x</body>";
 
     b.Navigate("about:blank");
@@ -60,6 +61,8 @@ TEST(FakeBrowserTest, RecordsEveryCallAndAnswersAsTold) {
     EXPECT_EQ(html, "<body>x</body>");
     EXPECT_EQ(b.LocationURL(), "http://127.0.0.1/x");
     EXPECT_EQ(b.LocationName(), "X");
+    b.documentTitle.clear();  // untitled: named by its whole address
+    EXPECT_EQ(b.LocationName(), "http://127.0.0.1/x");
     EXPECT_EQ(b.DownloadOptions(), platform::kDownloadScriptsOff);
     EXPECT_TRUE(b.Silent());
     EXPECT_TRUE(b.Released());
@@ -236,6 +239,15 @@ public:
         routes.Get("/opener", [](const httplib::Request&, httplib::Response& res) {
             res.set_content("<html><head><title>Opener</title></head>"
                             "<body><script>window.open('/popup')</script></body></html>",
+                            "text/html");
+        });
+        routes.Get("/untitled", [](const httplib::Request&, httplib::Response& res) {
+            res.set_content("<html><body>U</body></html>", "text/html");
+        });
+        // Titled as the engine would name an untitled page: still its own.
+        routes.Get("/addresslike", [](const httplib::Request& req, httplib::Response& res) {
+            res.set_content("<html><head><title>" + req.get_header_value("Host") +
+                                "/addresslike</title></head><body>A</body></html>",
                             "text/html");
         });
         routes.Get("/popup", [](const httplib::Request&, httplib::Response& res) {
@@ -420,6 +432,34 @@ TEST_F(QtWebBrowserTest, LoadsPagesRaisesEventsAndStopsWhenReleased) {
     EXPECT_EQ(log.Total(), total);
     EXPECT_EQ(b.Hint, home);
     EXPECT_TRUE(b.OnTitleChange.Bound());
+}
+
+TEST_F(QtWebBrowserTest, AnUntitledPageHasNoTitleAndIsNamedByItsAddress) {
+    QWidget host;
+    platform::QtWebBrowser b(&host);
+    EventLog log;
+    log.Watch(b);
+    const QString untitled = site.Url("/untitled");
+    ASSERT_TRUE(LoadAndWait(b, log, untitled));
+    EXPECT_EQ(b.DocumentTitle(), "");
+    EXPECT_EQ(b.LocationName(), untitled);
+
+    // A page's own title, even one that reads like an address.
+    const QString addressLike = site.Url("/addresslike");
+    ASSERT_TRUE(LoadAndWait(b, log, addressLike));
+    const QString own = addressLike.mid(QString("http://").size());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return b.DocumentTitle() == own; }, kLoadWait))
+        << b.DocumentTitle().toStdString();
+    EXPECT_EQ(b.LocationName(), own);
+
+    // The last page's title does not stay with the next, untitled one; a
+    // title its script gives it later is its own.
+    ASSERT_TRUE(LoadAndWait(b, log, untitled));
+    EXPECT_EQ(b.DocumentTitle(), "");
+    EXPECT_EQ(b.LocationName(), untitled);
+    b.Page()->runJavaScript("document.title = 'Given later'", QWebEngineScript::ApplicationWorld);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return b.DocumentTitle() == "Given later"; }, kLoadWait));
+    EXPECT_EQ(b.LocationName(), "Given later");
 }
 
 }  // namespace

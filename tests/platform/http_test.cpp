@@ -1,4 +1,4 @@
-// HTTP GET against a real server on 127.0.0.1.
+// HTTP GET against real http and https servers on 127.0.0.1.
 
 #include "platform/http.h"
 #include "support/loopback_server.h"
@@ -43,18 +43,26 @@ int ClosedPort() {
     return ntohs(a.sin_port);
 }
 
+// Windows-1251 bytes: must arrive untouched.
+const QByteArray kPage("<a href=\"x\">\xCF\xF0\xE8</a>");
+const char* const kPageType = "text/html; charset=windows-1251";
+
+// "/page" answers kPage, "/moved" redirects there.
+void ServePageAndRedirect(httplib::Server& s) {
+    s.Get("/page", [](const httplib::Request&, httplib::Response& res) {
+        res.set_content(kPage.toStdString(), kPageType);
+    });
+    s.Get("/moved", [](const httplib::Request&, httplib::Response& res) { res.set_redirect("/page"); });
+}
+
 class HttpTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        site_.Routes().Get("/page", [](const httplib::Request&, httplib::Response& res) {
-            // Windows-1251 bytes: must arrive untouched.
-            res.set_content("<a href=\"x\">\xCF\xF0\xE8</a>", "text/html; charset=windows-1251");
-        });
+        ServePageAndRedirect(site_.Routes());
         site_.Routes().Get("/missing", [](const httplib::Request&, httplib::Response& res) {
             res.status = 404;
             res.set_content("not here", "text/plain");
         });
-        site_.Routes().Get("/moved", [](const httplib::Request&, httplib::Response& res) { res.set_redirect("/page"); });
         site_.Routes().Get("/sized", [](const httplib::Request& req, httplib::Response& res) {
             const size_t n = std::stoul(req.get_param_value("n"));
             if (req.get_param_value("chunked") != "1") {
@@ -106,8 +114,8 @@ TEST_F(HttpTest, SuccessGivesBodyAsReceivedAndContentType) {
     const Response r = Get(Url("/page"));
     ASSERT_TRUE(r.ok) << r.error.toStdString();
     EXPECT_EQ(r.status, 200);
-    EXPECT_EQ(r.body, QByteArray("<a href=\"x\">\xCF\xF0\xE8</a>"));
-    EXPECT_EQ(r.contentType, QByteArray("text/html; charset=windows-1251"));
+    EXPECT_EQ(r.body, kPage);
+    EXPECT_EQ(r.contentType, QByteArray(kPageType));
     EXPECT_TRUE(r.error.isEmpty());
 }
 
@@ -121,7 +129,9 @@ TEST_F(HttpTest, FailedFetches) {
     const std::vector<Case> cases = {
         {"not found", Url("/missing"), Failure::Status, 404},
         {"redirect is not followed", Url("/moved"), Failure::Status, 302},
-        {"https is not fetched", Url("/page", "https"), Failure::Unsupported, 0},
+        {"ftp is not fetched", QStringLiteral("ftp://127.0.0.1:%1/page").arg(site_.Port()), Failure::Unsupported, 0},
+        {"a file is not read", QStringLiteral("file:///etc/hostname"), Failure::Unsupported, 0},
+        {"https to a plain http server", Url("/page", "https"), Failure::Tls, 0},
         {"nothing listens", QStringLiteral("http://127.0.0.1:%1/page").arg(ClosedPort()), Failure::Connection, 0},
     };
     for (const Case& c : cases) {
@@ -198,6 +208,67 @@ TEST_F(HttpTest, AbortFlagCutsFetchShort) {
     EXPECT_LT(Clock::now() - start, kEnded);
     EXPECT_FALSE(r.ok);
     EXPECT_EQ(r.failure, Failure::Aborted);
+}
+
+// An https site whose certificate, for 127.0.0.1, is signed by an authority
+// made for the test; a client trusts it only when told to.
+class HttpsTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        Serve(site_);
+        Serve(wrongName_);
+        Serve(untrusted_);
+    }
+    static void Serve(testsupport::LoopbackServer& s) {
+        ServePageAndRedirect(s.Routes());
+        s.Start();
+    }
+    Options Trusting() const {
+        Options o;
+        o.caInfo = authority_.BundlePath();
+        return o;
+    }
+
+    testsupport::TestAuthority authority_;
+    testsupport::LoopbackServer site_{authority_.Issue("IP:127.0.0.1")};
+    // Signed by the trusted authority, but for another host.
+    testsupport::LoopbackServer wrongName_{authority_.Issue("DNS:other.test")};
+    // For 127.0.0.1, signed by an authority nobody trusts.
+    testsupport::TestAuthority stranger_;
+    testsupport::LoopbackServer untrusted_{stranger_.Issue("IP:127.0.0.1")};
+};
+
+TEST_F(HttpsTest, VerifiedSiteGivesBodyAsReceived) {
+    const Response r = Get(site_.Url("/page"), Trusting());
+    ASSERT_TRUE(r.ok) << r.error.toStdString();
+    EXPECT_EQ(r.status, 200);
+    EXPECT_EQ(r.body, kPage);
+    EXPECT_EQ(r.contentType, QByteArray(kPageType));
+}
+
+TEST_F(HttpsTest, UnverifiedOrRedirectingSitesFail) {
+    struct Case {
+        const char* name;
+        QString url;
+        bool trusting;
+        Failure failure;
+        int status;
+    };
+    const std::vector<Case> cases = {
+        {"the system's store does not know the authority", site_.Url("/page"), false, Failure::Tls, 0},
+        {"certificate for another host", wrongName_.Url("/page"), true, Failure::Tls, 0},
+        {"authority not trusted", untrusted_.Url("/page"), true, Failure::Tls, 0},
+        {"redirect is not followed", site_.Url("/moved"), true, Failure::Status, 302},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Response r = Get(c.url, c.trusting ? Trusting() : Options());
+        EXPECT_FALSE(r.ok);
+        EXPECT_EQ(r.failure, c.failure) << r.error.toStdString();
+        EXPECT_EQ(r.status, c.status);
+        EXPECT_TRUE(r.body.isEmpty());
+        EXPECT_FALSE(r.error.isEmpty());
+    }
 }
 
 }  // namespace

@@ -66,3 +66,12 @@ TEST_F(IniTest, EveryByteOrderMarkAtTheStartIsSkipped) {
     testsupport::WriteFile(Path("bom.ini"), "\xEF\xBB\xBF\xEF\xBB\xBF[S]\r\nKey=v\r\n");
     EXPECT_EQ(IniFile(Path("bom.ini")).ReadString("S", "Key"), "v");
 }
+
+TEST_F(IniTest, OneWordWriterRefusesTextThatIsNotValidUtf16) {
+    ASSERT_TRUE(platform::WriteOneLine(Path("o.ini"), "Open"));
+    // A lone surrogate has no UTF-8 form; it would come back as "?".
+    EXPECT_FALSE(platform::WriteOneLine(Path("o.ini"), "Clos" + QString(QChar(0xD800))));
+    QString word;
+    ASSERT_TRUE(platform::ReadFirstLine(Path("o.ini"), word));
+    EXPECT_EQ(word, "Open");
+}

@@ -113,6 +113,12 @@ TEST_F(RegistryTest, RefusesWhatTheFileCannotHoldAndLeavesItAlone) {
         {"blanks around the value name", kMain, "Start Page ", "x"},
         {"blanks around the text", kMain, "Start Page", " http://a/ "},
         {"text of blanks only", kMain, "Start Page", "\t"},
+        // UTF-8 cannot hold a lone surrogate: it would be stored as "?".
+        {"lone high surrogate in the text", kMain, "Start Page", "http://a/" + QString(QChar(0xD800))},
+        {"lone low surrogate in the text", kMain, "Start Page", QString(QChar(0xDC00)) + "x"},
+        {"surrogates in the wrong order", kMain, "Start Page", QString(QChar(0xDC00)) + QChar(0xD800)},
+        {"lone surrogate in the value name", kMain, "Start" + QString(QChar(0xD83D)) + "Page", "x"},
+        {"lone surrogate in the key", kMain + QChar(0xDE00), "Start Page", "x"},
     };
     for (const Refused& c : cases) {
         EXPECT_FALSE(WriteRegistryString(c.key, c.value, c.text)) << c.what;

@@ -34,8 +34,9 @@ public:
     bool execThrows = false;
     bool historyThrows = false;
     QString locationUrl;
-    QString locationName;
     QString bodyHtml;
+    // The page's own title; the location name follows from it and the
+    // address, as with the real control.
     QString documentTitle;
     bool acceleratorTaken = false;
 
@@ -49,7 +50,6 @@ public:
     int QueryStatusWB(platform::OleCmd cmd) override;
     void ExecWB(platform::OleCmd cmd, int in = 0) override;
     QString LocationURL() const override { return locationUrl; }
-    QString LocationName() const override { return locationName; }
     void DocumentBodyOuterHtml(std::function<void(const QString&)> done) override;
     QString DocumentTitle() const override { return documentTitle; }
     bool TranslateAccelerator(QKeyEvent* event) override;

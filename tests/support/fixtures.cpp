@@ -38,6 +38,16 @@ void Exec(platform::db::Connection& db, const QString& sql) {
     q.ExecSQL();
 }
 
+int NewestFirstIndexes(platform::db::Connection& db, const QString& table) {
+    platform::db::Query q(db);
+    q.SetSQL(QStringLiteral("select count(*) from RDB$INDICES i where i.RDB$RELATION_NAME = :t and i.RDB$INDEX_TYPE = 1 "
+                            "and exists (select 1 from RDB$INDEX_SEGMENTS s where s.RDB$INDEX_NAME = i.RDB$INDEX_NAME "
+                            "and s.RDB$FIELD_POSITION = 0 and trim(s.RDB$FIELD_NAME) = 'NEWSID')"));
+    q.ParamByName(QStringLiteral("t")).SetString(table.toUpper());
+    q.Open();
+    return q.Fields(0).AsInteger();
+}
+
 QStringList DatabaseTest::Column(const QString& sql) { return testsupport::Column(db, sql); }
 
 void DatabaseTest::Exec(const QString& sql) { testsupport::Exec(db, sql); }

@@ -19,6 +19,9 @@ void WriteFile(const QString& path, const QByteArray& text);
 // Runs a statement on `db` and returns the first column of every row as text.
 QStringList Column(platform::db::Connection& db, const QString& sql);
 void Exec(platform::db::Connection& db, const QString& sql);
+// The descending indexes of a table whose first key is NEWSID, read from
+// the catalogue: what lets the news lists read the newest rows at once.
+int NewestFirstIndexes(platform::db::Connection& db, const QString& table);
 
 // A temporary folder that is removed after the test.
 class TempDirTest : public ::testing::Test {

@@ -1,8 +1,12 @@
 #include "platform/qt/outlookbar.h"
 
 #include <QContextMenuEvent>
+#include <QFontInfo>
+#include <QFontMetrics>
 #include <QMenu>
 #include <QScrollArea>
+#include <QScrollBar>
+#include <QStyle>
 #include <QVBoxLayout>
 #include <algorithm>
 
@@ -43,6 +47,19 @@ void TmxOutlookButton::Click() {
     if (OnClick) OnClick(this);
 }
 
+int TmxOutlookButton::WidthFor(const QFont& font, const QString& caption, const QStyle* style) {
+    // The style draws the text inside the button's frame, one frame width in
+    // from either side, and clips it there.
+    return QFontMetrics(font).horizontalAdvance(caption) + 2 * style->pixelMetric(QStyle::PM_DefaultFrameWidth) + 2;
+}
+
+QSize TmxOutlookButton::minimumSizeHint() const {
+    // The tool button's own hint pads the text with two blanks, which would
+    // make the column scroll sideways before any of the caption is hidden.
+    const int w = std::max(WidthFor(font(), text(), style()), iconSize().width());
+    return {w, QToolButton::minimumSizeHint().height()};
+}
+
 // ---- header -------------------------------------------------------------------
 
 TmxOutlookHeader::TmxOutlookHeader(TmxOutlookBar* bar, const QString& caption)
@@ -73,6 +90,7 @@ TmxOutlookHeader::~TmxOutlookHeader() = default;  // the widgets belong to the b
 TmxOutlookButton* TmxOutlookHeader::AddButton() {
     auto* b = new TmxOutlookButton(this);
     b->setParent(column_);
+    if (!fitSamples_.isEmpty()) b->setFont(buttonFont_);
     buttons_.push_back(b);
     Relayout();
     return b;
@@ -163,6 +181,42 @@ void TmxOutlookBar::SetImages(const QList<QIcon>& images) {
 QIcon TmxOutlookBar::Image(int index) const {
     if (index < 0 || index >= images_.size()) return {};
     return images_[index];
+}
+
+void TmxOutlookHeader::FitButtonText(const QStringList& samples) {
+    fitSamples_ = samples;
+    RefitButtonText();
+}
+
+void TmxOutlookBar::resizeEvent(QResizeEvent* e) {
+    QWidget::resizeEvent(e);
+    for (TmxOutlookHeader* header : headers_) header->RefitButtonText();
+}
+
+void TmxOutlookHeader::RefitButtonText() {
+    if (fitSamples_.isEmpty()) return;
+    // A button gets the bar's width less the column's margins and, while
+    // the header scrolls, its scroll bar.
+    const QMargins margins = columnLayout_->contentsMargins();
+    const int room = bar_->width() - margins.left() - margins.right() - area_->verticalScrollBar()->sizeHint().width() -
+                     2 * area_->frameWidth();
+    const auto fits = [&](const QFont& f) {
+        for (const QString& sample : fitSamples_)
+            if (TmxOutlookButton::WidthFor(f, sample, bar_->style()) > room) return false;
+        return true;
+    };
+    QFont f = bar_->font();
+    if (!fits(f)) {
+        for (int px = QFontInfo(f).pixelSize() - 1; px >= TmxOutlookBar::kSmallestButtonPixels; --px) {
+            f.setPixelSize(px);
+            if (fits(f)) break;
+        }
+    }
+    if (f == buttonFont_) return;
+    buttonFont_ = f;
+    // Each button gets the font itself: under the skins' style sheets a
+    // font set on the column does not reach the buttons.
+    for (TmxOutlookButton* b : buttons_) b->setFont(f);
 }
 
 void TmxOutlookBar::Relayout() {

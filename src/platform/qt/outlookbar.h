@@ -8,7 +8,9 @@
 
 #include <QIcon>
 #include <QList>
+#include <QFont>
 #include <QString>
+#include <QStringList>
 #include <QToolButton>
 #include <QWidget>
 #include <functional>
@@ -18,6 +20,7 @@
 class QMenu;
 class QVBoxLayout;
 class QScrollArea;
+class QStyle;
 
 namespace platform {
 
@@ -54,6 +57,11 @@ public:
     void Click();
     std::function<void(TmxOutlookButton*)> OnClick;
 
+    // As narrow as the caption allows: the text and the frame around it.
+    QSize minimumSizeHint() const override;
+    // The width a button needs to show `caption` whole in `font`.
+    static int WidthFor(const QFont& font, const QString& caption, const QStyle* style);
+
 private:
     TmxOutlookHeader* header_;
     QString name_;
@@ -82,9 +90,19 @@ public:
     void Move(TmxOutlookButton* b, int position);
     TmxOutlookBar* Bar() const { return bar_; }
 
+    // Sizes this header's button text so that a button showing any of
+    // `samples` keeps it whole at the bar's width, even while the header
+    // scrolls: the bar's own font when that fits, else the largest smaller
+    // size that does, down to TmxOutlookBar::kSmallestButtonPixels. Kept up
+    // at every resize of the bar; the other headers keep the bar's font.
+    void FitButtonText(const QStringList& samples);
+
 private:
     friend class TmxOutlookBar;
     void Relayout();
+    void RefitButtonText();
+    QStringList fitSamples_;
+    QFont buttonFont_;
     TmxOutlookBar* bar_;
     QString caption_;
     QToolButton* captionButton_;
@@ -111,6 +129,8 @@ public:
     void SetImages(const QList<QIcon>& images);
     QIcon Image(int index) const;
 
+    static constexpr int kSmallestButtonPixels = 8;
+
     // Raised when a header's menu is asked for; by default the menu pops at
     // the cursor. Tests may replace it.
     std::function<void(TmxOutlookHeader*, QPoint globalPos)> OnPopup;
@@ -119,6 +139,7 @@ private:
     friend class TmxOutlookHeader;
     friend class TmxOutlookButton;
     bool eventFilter(QObject* o, QEvent* e) override;
+    void resizeEvent(QResizeEvent* e) override;
     void Relayout();
     QVBoxLayout* layout_;
     std::vector<TmxOutlookHeader*> headers_;

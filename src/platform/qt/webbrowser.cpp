@@ -339,7 +339,7 @@ void QtWebBrowser::RunPageSetup() {
 }
 
 void QtWebBrowser::RunSave() {
-    QString name = LocationName();
+    QString name = DocumentTitle();
     static const QString bad = QStringLiteral("/\\:*?\"<>|");
     for (QChar& c : name) {
         if (bad.contains(c) || c.unicode() < 32) c = QLatin1Char('_');
@@ -357,11 +357,6 @@ QString QtWebBrowser::LocationURL() const {
     return page_->url().toString();
 }
 
-QString QtWebBrowser::LocationName() const {
-    if (released_ || !page_) return QString();
-    return page_->title();
-}
-
 void QtWebBrowser::DocumentBodyOuterHtml(std::function<void(const QString&)> done) {
     if (released_ || !page_) {
         if (done) done(QString());
@@ -374,7 +369,14 @@ void QtWebBrowser::DocumentBodyOuterHtml(std::function<void(const QString&)> don
                          });
 }
 
-QString QtWebBrowser::DocumentTitle() const { return LocationName(); }
+QString QtWebBrowser::DocumentTitle() const {
+    if (released_ || !page_) return QString();
+    // The page's title() stands in a shortened address for an untitled page
+    // (no scheme, or a file's bare name); the current history entry keeps
+    // the title the page itself gave, empty when it gave none, and follows
+    // a title set later by its script.
+    return page_->history()->currentItem().title();
+}
 
 bool QtWebBrowser::TranslateAccelerator(QKeyEvent* event) {
     // Offers the key to the page only while the page holds the focus. The

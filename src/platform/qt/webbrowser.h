@@ -56,7 +56,6 @@ public:
     void ExecWB(OleCmd cmd, int in = 0) override;
 
     QString LocationURL() const override;
-    QString LocationName() const override;
 
     void DocumentBodyOuterHtml(std::function<void(const QString&)> done) override;
     QString DocumentTitle() const override;
