@@ -156,10 +156,9 @@ void TakeRow(StoredUrlCache::Entry& e, const platform::db::Field& id, const QStr
 }
 
 void BeginRead(TwebForm& form, const QString& table, StoredUrlCache::Entry& e) {
-    if (!e.loaded) {
-        e = StoredUrlCache::Entry{};
-        e.sliced = HasNewestFirstIndex(form, table);
-    }
+    if (!e.loaded) e = StoredUrlCache::Entry{};
+    // Asked at every read: the index may have been made since the last.
+    e.sliced = HasNewestFirstIndex(form, table);
     e.reading = true;
     // A later read starts at the newest row known, to see it again.
     e.floor = e.loaded && e.numbered ? e.highest : kLowestId;
