@@ -80,10 +80,11 @@ public:
     // site whose fetch fails, or whose steps fail, is left as it was; the
     // pass goes on with the next site.
     void VisitSite(const monitor::QueueEntry& site);
-    // Main-thread step, once a run for each site at the start of its first
-    // visit: gives the site's table its newest-first index when it lacks
-    // one (a database from before registration made it with the table), so
-    // that no click on the site has to make it. A failure is left to the
+    // Once a run for each site, at the start of its first visit, with its
+    // statements run on the main thread: gives the site's table its
+    // newest-first index when it lacks one (a database from before
+    // registration made it with the table), so that no click on the site
+    // has to make it. A failure is left to the
     // list, which makes a missing index itself.
     void IndexSiteTable(const QString& storedName);
     // Everything after the fetch: parse PageText, first-visit test, storing,

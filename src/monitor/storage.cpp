@@ -101,6 +101,18 @@ bool SiteTableEmpty(TwebForm& form, const QString& storedName) {
     return q.Eof();
 }
 
+bool HasNewestFirstIndex(platform::db::Connection& connection, const QString& table) {
+    Query q(connection);
+    q.SetSQL(QStringLiteral(
+        "select first 1 i.RDB$INDEX_NAME from RDB$INDICES i join RDB$INDEX_SEGMENTS s "
+        "on s.RDB$INDEX_NAME = i.RDB$INDEX_NAME where i.RDB$RELATION_NAME = :t "
+        "and s.RDB$FIELD_NAME = 'NEWSID' and s.RDB$FIELD_POSITION = 0 and i.RDB$INDEX_TYPE = 1 "
+        "and coalesce(i.RDB$INDEX_INACTIVE, 0) = 0"));
+    q.ParamByName(QStringLiteral("t")).SetString(CheckedTableName(table).toUpper());
+    q.Open();
+    return !q.Eof();
+}
+
 namespace {
 
 // Every live cache, so that the upkeep, which knows only the connection,
@@ -118,21 +130,6 @@ std::set<StoredUrlCache*>& Caches() {
 constexpr int kSliceRows = 1000;
 constexpr qint64 kLowestId = std::numeric_limits<qint32>::min();
 constexpr qint64 kHighestId = std::numeric_limits<qint32>::max();
-
-// Whether the table has a descending index led by NEWSID, the one that
-// reads it newest first without sorting. Without one, every slice would
-// sort or scan the whole table, so such a table is read in one statement.
-bool HasNewestFirstIndex(TwebForm& form, const QString& table) {
-    Query q(form.Connection());
-    q.SetSQL(QStringLiteral(
-        "select first 1 i.RDB$INDEX_NAME from RDB$INDICES i join RDB$INDEX_SEGMENTS s "
-        "on s.RDB$INDEX_NAME = i.RDB$INDEX_NAME where i.RDB$RELATION_NAME = :t "
-        "and s.RDB$FIELD_NAME = 'NEWSID' and s.RDB$FIELD_POSITION = 0 and i.RDB$INDEX_TYPE = 1 "
-        "and coalesce(i.RDB$INDEX_INACTIVE, 0) = 0"));
-    q.ParamByName(QStringLiteral("t")).SetString(CheckedTableName(table).toUpper());
-    q.Open();
-    return !q.Eof();
-}
 
 // Takes one row of a read into the entry: a row at the floor of a later
 // read is one known already (it shows that the newest known row is still
@@ -158,7 +155,7 @@ void TakeRow(StoredUrlCache::Entry& e, const platform::db::Field& id, const QStr
 void BeginRead(TwebForm& form, const QString& table, StoredUrlCache::Entry& e) {
     if (!e.loaded) e = StoredUrlCache::Entry{};
     // Asked at every read: the index may have been made since the last.
-    e.sliced = HasNewestFirstIndex(form, table);
+    e.sliced = HasNewestFirstIndex(form.Connection(), table);
     e.reading = true;
     // A later read starts at the newest row known, to see it again.
     e.floor = e.loaded && e.numbered ? e.highest : kLowestId;

@@ -36,6 +36,12 @@ bool IsStoredTableName(const QString& name);
 // The name itself when IsStoredTableName accepts it; throws BadTableName.
 const QString& CheckedTableName(const QString& name);
 
+// Whether the site table has an active descending index led by NEWSID, the
+// one that reads it newest first without sorting. Without one, every slice
+// of a read would sort or scan the whole table, so such a table is read in
+// one statement. Throws BadTableName for a name that is no stored name.
+bool HasNewestFirstIndex(platform::db::Connection& connection, const QString& table);
+
 // One row of the work queue.
 struct QueueEntry {
     QString storedName;

@@ -90,17 +90,8 @@ int TrimNewsTables(platform::db::Connection& db) {
 }
 
 void EnsureNewestFirstIndex(platform::db::Connection& db, const QString& table) {
+    if (monitor::HasNewestFirstIndex(db, table)) return;
     const QString name = monitor::CheckedTableName(table).toUpper();
-    {
-        Query q(db);
-        q.SetSQL(QStringLiteral(
-            "select first 1 i.RDB$INDEX_NAME from RDB$INDICES i join RDB$INDEX_SEGMENTS s "
-            "on s.RDB$INDEX_NAME = i.RDB$INDEX_NAME where i.RDB$RELATION_NAME = :t "
-            "and s.RDB$FIELD_NAME = 'NEWSID' and s.RDB$FIELD_POSITION = 0 and i.RDB$INDEX_TYPE = 1"));
-        q.ParamByName(QStringLiteral("t")).SetString(name);
-        q.Open();
-        if (!q.Eof()) return;
-    }
     // Table names may take the whole identifier length, so the index is
     // named by a digest of its table's name.
     const QByteArray digest = QCryptographicHash::hash(name.toUtf8(), QCryptographicHash::Md5).toHex().left(16);
