@@ -183,8 +183,10 @@ void mymath::VisitSite(const monitor::QueueEntry& site) {
 }
 
 void mymath::IndexSiteTable(const QString& storedName) {
-    if (!monitor::IsStoredTableName(storedName) || IndexedSites.contains(storedName)) return;
-    IndexedSites.insert(storedName);
+    // By table: names differing only in letter case are one table.
+    const QString table = storedName.toUpper();
+    if (!monitor::IsStoredTableName(storedName) || IndexedSites.contains(table)) return;
+    IndexedSites.insert(table);
     try {
         Synchronize([&] { news::EnsureNewestFirstIndex(Form().Connection(), storedName); });
     } catch (const platform::WorkerStopped&) {

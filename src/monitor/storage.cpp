@@ -4,7 +4,6 @@
 #include <QElapsedTimer>
 #include <QSet>
 #include <limits>
-#include <mutex>
 #include <set>
 
 #include "data/records.h"
@@ -116,11 +115,8 @@ bool HasNewestFirstIndex(platform::db::Connection& connection, const QString& ta
 namespace {
 
 // Every live cache, so that the upkeep, which knows only the connection,
-// can reach the ones bound to it.
-std::mutex& CachesMutex() {
-    static std::mutex m;
-    return m;
-}
+// can reach the ones bound to it. Caches are made, dropped and reached on
+// the main thread only.
 std::set<StoredUrlCache*>& Caches() {
     static std::set<StoredUrlCache*> caches;
     return caches;
@@ -185,8 +181,9 @@ std::unique_ptr<ReadState> BeginRead(TwebForm& form, const QString& table) {
         s->result = std::move(*known);
     }
     s->forgets = cache.Forgets();
-    // Asked at every read: the index may have been made since the last.
-    s->result.sliced = HasNewestFirstIndex(form.Connection(), table);
+    // An index goes only with its table, and that takes the entry with it:
+    // once found, it is not asked for again.
+    if (!s->result.sliced) s->result.sliced = HasNewestFirstIndex(form.Connection(), table);
     return s;
 }
 
@@ -224,13 +221,12 @@ bool ReadSlice(TwebForm& form, const QString& table, ReadState& s) {
         }
         return true;
     }
-    // A full slice: its lowest NEWSID may go on below it, so the rows of
-    // that id come whole with the next slice.
-    std::vector<std::pair<platform::db::Field, QString>> slice;
-    slice.reserve(size_t(kSliceRows));
-    for (; !q.Eof(); q.Next()) slice.emplace_back(q.Fields(0), q.Fields(1).AsString());
-    const qint64 lowest = slice.back().first.AsInteger();
-    if (slice.front().first.AsInteger() == lowest) {
+    // A full slice: its lowest NEWSID (its last row's) may go on below it,
+    // so the rows of that id come whole with the next slice.
+    const qint64 highest = q.Fields(0).AsInteger();
+    qint64 lowest = highest;
+    for (; !q.Eof(); q.Next()) lowest = q.Fields(0).AsInteger();
+    if (highest == lowest) {
         // The whole slice holds one id: that id is read whole on its own.
         q.Close();
         q.SetSQL(QStringLiteral("select NEWSID, NEWSURL from ") + table + QStringLiteral(" where NEWSID = :i"));
@@ -239,8 +235,9 @@ bool ReadSlice(TwebForm& form, const QString& table, ReadState& s) {
         for (; !q.Eof(); q.Next()) TakeRow(s, q.Fields(0), q.Fields(1).AsString());
         s.top = lowest - 1;
     } else {
-        for (const auto& [id, url] : slice) {
-            if (id.AsInteger() != lowest) TakeRow(s, id, url);
+        for (q.First(); !q.Eof(); q.Next()) {
+            const platform::db::Field id = q.Fields(0);
+            if (id.AsInteger() != lowest) TakeRow(s, id, q.Fields(1).AsString());
         }
         s.top = lowest;
     }
@@ -250,14 +247,10 @@ bool ReadSlice(TwebForm& form, const QString& table, ReadState& s) {
 }  // namespace
 
 StoredUrlCache::StoredUrlCache(platform::db::Connection& connection) : connection_(connection) {
-    std::lock_guard<std::mutex> g(CachesMutex());
     Caches().insert(this);
 }
 
-StoredUrlCache::~StoredUrlCache() {
-    std::lock_guard<std::mutex> g(CachesMutex());
-    Caches().erase(this);
-}
+StoredUrlCache::~StoredUrlCache() { Caches().erase(this); }
 
 std::optional<StoredUrlCache::Entry> StoredUrlCache::Take(const QString& storedName) {
     const auto it = entries_.find(Key(storedName));
@@ -278,7 +271,6 @@ void StoredUrlCache::ForgetAll() {
 }
 
 void ForgetStoredUrls(platform::db::Connection& connection, const QString& storedName) {
-    std::lock_guard<std::mutex> g(CachesMutex());
     for (StoredUrlCache* cache : Caches()) {
         if (&cache->Connection() != &connection) continue;
         if (storedName.isEmpty()) {
@@ -437,17 +429,17 @@ int StoreLinks(TwebForm& form, const LinkList& links, qsizetype& next, qint64& h
         const QList<Keyword> keywords = ReadKeywords(form);
         do {
             const PageLink& link = links[next++];
+            // A new savepoint of the same name releases the last link's, and
+            // the commit the last one: no release of their own.
             RunStatement(form, QStringLiteral("SAVEPOINT NEWLINK"));
             try {
                 StoreOneLink(form, keywords, link, highest);
-                RunStatement(form, QStringLiteral("RELEASE SAVEPOINT NEWLINK"));
                 ++highest;
                 ++stored;
             } catch (...) {
-                // This link leaves nothing behind (the highest id read stays
-                // true); the next one follows.
+                // This link leaves nothing behind; the next one follows, and
+                // reads the highest id again when this one's insert failed.
                 RunStatement(form, QStringLiteral("ROLLBACK TO SAVEPOINT NEWLINK"));
-                RunStatement(form, QStringLiteral("RELEASE SAVEPOINT NEWLINK"));
             }
         } while (next < links.size() && !clock.hasExpired(budgetMs) && !(stop && stop()));
         unit.Commit();
