@@ -183,8 +183,10 @@ void mymath::VisitSite(const monitor::QueueEntry& site) {
 }
 
 void mymath::IndexSiteTable(const QString& storedName) {
-    if (!monitor::IsStoredTableName(storedName) || IndexedSites.contains(storedName)) return;
-    IndexedSites.insert(storedName);
+    // By table: names differing only in letter case are one table.
+    const QString table = storedName.toUpper();
+    if (!monitor::IsStoredTableName(storedName) || IndexedSites.contains(table)) return;
+    IndexedSites.insert(table);
     try {
         Synchronize([&] { news::EnsureNewestFirstIndex(Form().Connection(), storedName); });
     } catch (const platform::WorkerStopped&) {
@@ -240,11 +242,13 @@ void mymath::CheckFirstVisit(const QString& storedName) {
 
 bool mymath::LoadStoredUrls(const QString& storedName) {
     // A large table is read over several steps, the window running
-    // between them.
+    // between them. The read is this visit's own: one left when the crawler
+    // stops is not taken up again by a later visit.
+    monitor::StoredUrlRead read;
     for (bool done = false; !done;) {
         if (Terminated()) return false;
         Synchronize([&] {
-            done = monitor::ReadStoredUrls(Form(), storedName, Alist2, HighestNewsId, monitor::kStepBudgetMs);
+            done = monitor::ReadStoredUrls(Form(), storedName, read, Alist2, HighestNewsId, monitor::kStepBudgetMs);
         });
     }
     return true;

@@ -140,7 +140,7 @@ public:
     QString SkipLoadStored;
     QString SkipStoreNew;
 
-    // The sites whose table IndexSiteTable has seen to in this run.
+    // The tables (upper case) IndexSiteTable has seen to in this run.
     QSet<QString> IndexedSites;
 
     // Passes begun so far (read from any thread).

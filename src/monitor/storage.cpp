@@ -4,7 +4,6 @@
 #include <QElapsedTimer>
 #include <QSet>
 #include <limits>
-#include <mutex>
 #include <set>
 
 #include "data/records.h"
@@ -116,11 +115,8 @@ bool HasNewestFirstIndex(platform::db::Connection& connection, const QString& ta
 namespace {
 
 // Every live cache, so that the upkeep, which knows only the connection,
-// can reach the ones bound to it.
-std::mutex& CachesMutex() {
-    static std::mutex m;
-    return m;
-}
+// can reach the ones bound to it. Caches are made, dropped and reached on
+// the main thread only.
 std::set<StoredUrlCache*>& Caches() {
     static std::set<StoredUrlCache*> caches;
     return caches;
@@ -131,114 +127,150 @@ constexpr int kSliceRows = 1000;
 constexpr qint64 kLowestId = std::numeric_limits<qint32>::min();
 constexpr qint64 kHighestId = std::numeric_limits<qint32>::max();
 
-// Takes one row of a read into the entry: a row at the floor of a later
-// read is one known already (it shows that the newest known row is still
-// there), any other row is new.
-void TakeRow(StoredUrlCache::Entry& e, const platform::db::Field& id, const QString& url) {
+}  // namespace
+
+// A read under way takes the rows with Floor() <= NEWSID <= top, newest
+// first, a slice at a time, straight into what becomes the site's entry.
+struct StoredUrlRead::State {
+    quint64 forgets = 0;  // the cache's Forgets() as the read began
+    // The cache knew the site: only rows from its newest known on are read,
+    // and that row must come back as it was.
+    bool known = false;
+    std::optional<StoredUrlCache::Newest> knownNewest;
+    bool knownNewestSeen = false;
+    StoredUrlCache::Entry result;  // the known entry, then every new row
+    qint64 top = kHighestId;
+
+    qint64 Floor() const { return knownNewest ? knownNewest->id : kLowestId; }
+};
+
+StoredUrlRead::StoredUrlRead() = default;
+StoredUrlRead::~StoredUrlRead() = default;
+StoredUrlRead::StoredUrlRead(StoredUrlRead&&) noexcept = default;
+StoredUrlRead& StoredUrlRead::operator=(StoredUrlRead&&) noexcept = default;
+
+namespace {
+
+using ReadState = StoredUrlRead::State;
+
+// Takes one row of a read: a row at the floor of a later read is one known
+// already (it shows that the newest known row is still there), any other
+// row is new.
+void TakeRow(ReadState& s, const platform::db::Field& id, const QString& url) {
     if (id.IsNull()) {
-        e.fresh << url;
+        s.result.urls << url;
         return;
     }
     const qint64 n = id.AsInteger();
-    if (e.loaded && e.numbered && n == e.floor) {
-        if (url == e.highestUrl) e.highestSeen = true;
+    if (s.knownNewest && n == s.knownNewest->id) {
+        if (url == s.knownNewest->url) s.knownNewestSeen = true;
         return;
     }
-    e.fresh << url;
-    if (!e.freshNumbered || n > e.freshHighest) {
-        e.freshNumbered = true;
-        e.freshHighest = n;
-        e.freshHighestUrl = url;
-    }
+    s.result.urls << url;
+    if (!s.result.newest || n > s.result.newest->id) s.result.newest = StoredUrlCache::Newest{n, url};
 }
 
-void BeginRead(TwebForm& form, const QString& table, StoredUrlCache::Entry& e) {
-    if (!e.loaded) e = StoredUrlCache::Entry{};
-    // Asked at every read: the index may have been made since the last.
-    e.sliced = HasNewestFirstIndex(form.Connection(), table);
-    e.reading = true;
-    // A later read starts at the newest row known, to see it again.
-    e.floor = e.loaded && e.numbered ? e.highest : kLowestId;
-    e.top = kHighestId;
-    e.fresh.clear();
-    e.freshNumbered = false;
-    e.freshHighest = 0;
-    e.freshHighestUrl.clear();
-    e.highestSeen = false;
+std::unique_ptr<ReadState> BeginRead(TwebForm& form, const QString& table) {
+    StoredUrlCache& cache = form.StoredUrls;
+    auto s = std::make_unique<ReadState>();
+    // The entry leaves the cache while it is read on: a read that fails or
+    // is left part-way leaves the site unknown, to be read whole.
+    if (std::optional<StoredUrlCache::Entry> known = cache.Take(table)) {
+        s->known = true;
+        s->knownNewest = known->newest;
+        s->result = std::move(*known);
+    }
+    s->forgets = cache.Forgets();
+    // An index goes only with its table, and that takes the entry with it:
+    // once found, it is not asked for again.
+    if (!s->result.sliced) s->result.sliced = HasNewestFirstIndex(form.Connection(), table);
+    return s;
 }
 
 // One statement of the read. Returns true when it was the last.
-bool ReadSlice(TwebForm& form, const QString& table, StoredUrlCache::Entry& e) {
+bool ReadSlice(TwebForm& form, const QString& table, ReadState& s) {
     Query& q = form.readonly;
     Closing c{q};
     q.Close();
-    if (!e.sliced) {
+    if (!s.result.sliced) {
         // The whole rest at once: without the index any slice would cost a
         // pass over the whole table.
-        if (e.loaded) {
+        if (s.known) {
             q.SetSQL(QStringLiteral("select NEWSID, NEWSURL from ") + table + QStringLiteral(" where NEWSID >= :f"));
-            q.ParamByName(QStringLiteral("f")).SetInteger(e.floor);
+            q.ParamByName(QStringLiteral("f")).SetInteger(s.Floor());
         } else {
             q.SetSQL(QStringLiteral("select NEWSID, NEWSURL from ") + table);
         }
         q.Open();
-        for (; !q.Eof(); q.Next()) TakeRow(e, q.Fields(0), q.Fields(1).AsString());
+        for (; !q.Eof(); q.Next()) TakeRow(s, q.Fields(0), q.Fields(1).AsString());
         return true;
     }
     q.SetSQL(QStringLiteral("select first %1 NEWSID, NEWSURL from ").arg(kSliceRows) + table +
              QStringLiteral(" where NEWSID >= :f and NEWSID <= :t order by NEWSID desc"));
-    q.ParamByName(QStringLiteral("f")).SetInteger(e.floor);
-    q.ParamByName(QStringLiteral("t")).SetInteger(e.top);
+    q.ParamByName(QStringLiteral("f")).SetInteger(s.Floor());
+    q.ParamByName(QStringLiteral("t")).SetInteger(s.top);
     q.Open();
-    const int rows = q.RecordCount();
-    if (rows < kSliceRows) {
-        for (; !q.Eof(); q.Next()) TakeRow(e, q.Fields(0), q.Fields(1).AsString());
-        if (!e.loaded) {
+    if (q.RecordCount() < kSliceRows) {
+        for (; !q.Eof(); q.Next()) TakeRow(s, q.Fields(0), q.Fields(1).AsString());
+        if (!s.known) {
             // Rows without a number come in no slice.
             q.Close();
             q.SetSQL(QStringLiteral("select NEWSURL from ") + table + QStringLiteral(" where NEWSID is null"));
             q.Open();
-            for (; !q.Eof(); q.Next()) e.fresh << q.Fields(0).AsString();
+            for (; !q.Eof(); q.Next()) s.result.urls << q.Fields(0).AsString();
         }
         return true;
     }
-    // A full slice: its lowest NEWSID may go on below it, so the rows of
-    // that id come whole with the next slice.
-    std::vector<std::pair<platform::db::Field, QString>> slice;
-    slice.reserve(size_t(rows));
-    for (; !q.Eof(); q.Next()) slice.emplace_back(q.Fields(0), q.Fields(1).AsString());
-    const qint64 lowest = slice.back().first.AsInteger();
-    if (slice.front().first.AsInteger() == lowest) {
+    // A full slice: its lowest NEWSID (its last row's) may go on below it,
+    // so the rows of that id come whole with the next slice.
+    const qint64 highest = q.Fields(0).AsInteger();
+    qint64 lowest = highest;
+    for (; !q.Eof(); q.Next()) lowest = q.Fields(0).AsInteger();
+    if (highest == lowest) {
         // The whole slice holds one id: that id is read whole on its own.
         q.Close();
         q.SetSQL(QStringLiteral("select NEWSID, NEWSURL from ") + table + QStringLiteral(" where NEWSID = :i"));
         q.ParamByName(QStringLiteral("i")).SetInteger(lowest);
         q.Open();
-        for (; !q.Eof(); q.Next()) TakeRow(e, q.Fields(0), q.Fields(1).AsString());
-        e.top = lowest - 1;
+        for (; !q.Eof(); q.Next()) TakeRow(s, q.Fields(0), q.Fields(1).AsString());
+        s.top = lowest - 1;
     } else {
-        for (const auto& [id, url] : slice) {
-            if (id.AsInteger() != lowest) TakeRow(e, id, url);
+        for (q.First(); !q.Eof(); q.Next()) {
+            const platform::db::Field id = q.Fields(0);
+            if (id.AsInteger() != lowest) TakeRow(s, id, q.Fields(1).AsString());
         }
-        e.top = lowest;
+        s.top = lowest;
     }
-    return e.top < e.floor;
+    return s.top < s.Floor();
 }
 
 }  // namespace
 
 StoredUrlCache::StoredUrlCache(platform::db::Connection& connection) : connection_(connection) {
-    std::lock_guard<std::mutex> g(CachesMutex());
     Caches().insert(this);
 }
 
-StoredUrlCache::~StoredUrlCache() {
-    std::lock_guard<std::mutex> g(CachesMutex());
-    Caches().erase(this);
+StoredUrlCache::~StoredUrlCache() { Caches().erase(this); }
+
+std::optional<StoredUrlCache::Entry> StoredUrlCache::Take(const QString& storedName) {
+    const auto it = entries_.find(Key(storedName));
+    if (it == entries_.end()) return std::nullopt;
+    std::optional<Entry> entry(std::move(*it));
+    entries_.erase(it);
+    return entry;
+}
+
+void StoredUrlCache::Forget(const QString& storedName) {
+    ++forgets_;
+    entries_.remove(Key(storedName));
+}
+
+void StoredUrlCache::ForgetAll() {
+    ++forgets_;
+    entries_.clear();
 }
 
 void ForgetStoredUrls(platform::db::Connection& connection, const QString& storedName) {
-    std::lock_guard<std::mutex> g(CachesMutex());
     for (StoredUrlCache* cache : Caches()) {
         if (&cache->Connection() != &connection) continue;
         if (storedName.isEmpty()) {
@@ -249,41 +281,33 @@ void ForgetStoredUrls(platform::db::Connection& connection, const QString& store
     }
 }
 
-bool ReadStoredUrls(TwebForm& form, const QString& storedName, QStringList& urls, qint64& highestId,
-                    int budgetMs) {
+bool ReadStoredUrls(TwebForm& form, const QString& storedName, StoredUrlRead& read, QStringList& urls,
+                    qint64& highestId, int budgetMs) {
     const QString& table = CheckedTableName(storedName);
-    StoredUrlCache::Entry& e = form.StoredUrls[storedName];
+    std::unique_ptr<ReadState>& s = read.state_;
+    // Rows or the table went since the read began: what it holds may be
+    // gone, so it starts again.
+    if (s && s->forgets != form.StoredUrls.Forgets()) s.reset();
     try {
         QElapsedTimer clock;
         clock.start();
-        if (!e.reading) BeginRead(form, table, e);
+        if (!s) s = BeginRead(form, table);
         bool last = false;
         do {
-            last = ReadSlice(form, table, e);
+            last = ReadSlice(form, table, *s);
         } while (!last && !clock.hasExpired(budgetMs));
         if (!last) return false;
     } catch (...) {
-        form.StoredUrls.Forget(storedName);
+        s.reset();
         throw;
     }
-    e.reading = false;
-    if (e.loaded && e.numbered && !e.highestSeen) {
-        // The newest row known is gone or changed: the table is not what
-        // was read before, so it is read again whole.
-        form.StoredUrls.Forget(storedName);
-        return false;
-    }
-    e.urls += e.fresh;
-    e.fresh.clear();
-    if (e.freshNumbered && (!e.numbered || e.freshHighest > e.highest)) {
-        e.numbered = true;
-        e.highest = e.freshHighest;
-        e.highestUrl = e.freshHighestUrl;
-    }
-    e.freshHighestUrl.clear();
-    e.loaded = true;
-    urls = e.urls;
-    if (e.numbered) highestId = e.highest;
+    const std::unique_ptr<ReadState> done = std::move(s);
+    // The newest row known is gone or changed: the table is not what was
+    // read before, so the next step reads it again whole.
+    if (done->knownNewest && !done->knownNewestSeen) return false;
+    urls = done->result.urls;
+    if (done->result.newest) highestId = done->result.newest->id;
+    form.StoredUrls.Keep(storedName, std::move(done->result));
     return true;
 }
 
@@ -405,17 +429,17 @@ int StoreLinks(TwebForm& form, const LinkList& links, qsizetype& next, qint64& h
         const QList<Keyword> keywords = ReadKeywords(form);
         do {
             const PageLink& link = links[next++];
+            // A new savepoint of the same name releases the last link's, and
+            // the commit the last one: no release of their own.
             RunStatement(form, QStringLiteral("SAVEPOINT NEWLINK"));
             try {
                 StoreOneLink(form, keywords, link, highest);
-                RunStatement(form, QStringLiteral("RELEASE SAVEPOINT NEWLINK"));
                 ++highest;
                 ++stored;
             } catch (...) {
-                // This link leaves nothing behind (the highest id read stays
-                // true); the next one follows.
+                // This link leaves nothing behind; the next one follows, and
+                // reads the highest id again when this one's insert failed.
                 RunStatement(form, QStringLiteral("ROLLBACK TO SAVEPOINT NEWLINK"));
-                RunStatement(form, QStringLiteral("RELEASE SAVEPOINT NEWLINK"));
             }
         } while (next < links.size() && !clock.hasExpired(budgetMs) && !(stop && stop()));
         unit.Commit();

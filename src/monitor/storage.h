@@ -14,6 +14,8 @@
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <memory>
+#include <optional>
 #include <stdexcept>
 
 #include "monitor/parse.h"
@@ -70,36 +72,37 @@ public:
     StoredUrlCache(const StoredUrlCache&) = delete;
     StoredUrlCache& operator=(const StoredUrlCache&) = delete;
 
-    // What is known of one site's table, and a read of it under way.
+    // The row with a table's highest NEWSID, which the next read sees
+    // again to know that the table is still the one read.
+    struct Newest {
+        qint64 id = 0;
+        QString url;
+    };
+    // What the last whole read of one site's table found.
     struct Entry {
-        QStringList urls;       // NEWSURL of the rows read, in no particular order
-        bool loaded = false;    // urls hold every row up to `highest`
-        bool numbered = false;  // one of them has a NEWSID, so `highest` holds
-        qint64 highest = 0;     // the highest NEWSID among them
-        QString highestUrl;     // the URL of that row, to see that it is still there
-        bool sliced = false;  // the table has a newest-first NEWSID index
-        // A read under way takes the rows with floor <= NEWSID <= top,
-        // newest first, a slice at a time.
-        bool reading = false;
-        qint64 floor = 0;
-        qint64 top = 0;
-        QStringList fresh;
-        bool freshNumbered = false;
-        qint64 freshHighest = 0;
-        QString freshHighestUrl;
-        bool highestSeen = false;  // the row of `highest` came back as known
+        QStringList urls;              // NEWSURL of every row, in no particular order
+        std::optional<Newest> newest;  // none while no row has a NEWSID
+        bool sliced = false;           // the table has a newest-first NEWSID index
     };
     // By table, so names differing only in letter case (one table to the
     // database) share an entry.
-    Entry& operator[](const QString& storedName) { return entries_[storedName.toUpper()]; }
-    bool Knows(const QString& storedName) const { return entries_.contains(storedName.toUpper()); }
-    void Forget(const QString& storedName) { entries_.remove(storedName.toUpper()); }
-    void ForgetAll() { entries_.clear(); }
+    bool Knows(const QString& storedName) const { return entries_.contains(Key(storedName)); }
+    // The site's entry, which the cache no longer holds; none when unknown.
+    std::optional<Entry> Take(const QString& storedName);
+    void Keep(const QString& storedName, Entry entry) { entries_.insert(Key(storedName), std::move(entry)); }
+    void Forget(const QString& storedName);
+    void ForgetAll();
+    // Goes up at every Forget and ForgetAll: a read begun before a change
+    // knows that what it has read may be gone.
+    quint64 Forgets() const { return forgets_; }
     platform::db::Connection& Connection() const { return connection_; }
 
 private:
+    static QString Key(const QString& storedName) { return storedName.toUpper(); }
+
     platform::db::Connection& connection_;
     QHash<QString, Entry> entries_;
+    quint64 forgets_ = 0;
 };
 
 // Makes every cache bound to `connection` forget the site's stored URLs
@@ -107,15 +110,34 @@ private:
 // table go.
 void ForgetStoredUrls(platform::db::Connection& connection, const QString& storedName = {});
 
-// One main-thread step of reading the site's stored URLs into the holder's
-// cache: the whole table at the site's first read, afterwards only the
-// rows added since. A table with a newest-first NEWSID index is read in
-// slices for about `budgetMs` per step. Returns true once the read is
-// complete; then `urls` holds the NEWSURL of every row and `highestId`, when
-// the table has a numbered row, its highest NEWSID. False: another step
-// must follow. Throws what the statements throw (a table that is gone).
-bool ReadStoredUrls(TwebForm& form, const QString& storedName, QStringList& urls, qint64& highestId,
-                    int budgetMs);
+// One visit's read of a site's stored URLs, carried from one step to the
+// next. A new one always starts a new read; one left part-way (the crawler
+// stopped) is dropped with all it held, and the site is read whole at its
+// next visit.
+class StoredUrlRead {
+public:
+    StoredUrlRead();
+    ~StoredUrlRead();
+    StoredUrlRead(StoredUrlRead&&) noexcept;
+    StoredUrlRead& operator=(StoredUrlRead&&) noexcept;
+
+    struct State;
+
+private:
+    friend bool ReadStoredUrls(TwebForm&, const QString&, StoredUrlRead&, QStringList&, qint64&, int);
+    std::unique_ptr<State> state_;
+};
+
+// One main-thread step of `read`, reading the site's stored URLs into the
+// holder's cache: the whole table at the site's first read, afterwards only
+// the rows added since. A table with a newest-first NEWSID index is read
+// in slices for about `budgetMs` per step. Returns true once the read is
+// complete; then `urls` holds the NEWSURL of every row and `highestId`,
+// when the table has a numbered row, its highest NEWSID. False: another
+// step of the same read must follow. Throws what the statements throw (a
+// table that is gone); the site is then read whole next time.
+bool ReadStoredUrls(TwebForm& form, const QString& storedName, StoredUrlRead& read, QStringList& urls,
+                    qint64& highestId, int budgetMs);
 
 // How long one main-thread step of reading or storing may go on before it
 // lets the window run.

@@ -296,7 +296,8 @@ TEST_P(StoredUrlsRead, EveryRowComesOnceHoweverManySteps) {
     auto read = [&](int& steps) {
         QStringList urls;
         qint64 highest = -1;
-        for (steps = 1; !monitor::ReadStoredUrls(form, kSite, urls, highest, 0); ++steps) {
+        monitor::StoredUrlRead one;
+        for (steps = 1; !monitor::ReadStoredUrls(form, kSite, one, urls, highest, 0); ++steps) {
         }
         urls.sort();
         return std::make_pair(urls, highest);
@@ -322,6 +323,42 @@ TEST_P(StoredUrlsRead, EveryRowComesOnceHoweverManySteps) {
     EXPECT_EQ(steps, 1);
     EXPECT_EQ(urls, all());
     EXPECT_EQ(highest, 2510);
+}
+
+// A read the crawler left part-way (it was stopped) counts for nothing:
+// the next one takes every row, those added in between included, and the
+// true highest id, both for a table read whole before and for one known
+// already.
+TEST_F(StorageTest, AReadLeftPartWayIsNotResumed) {
+    Exec(newstest::InsertRowsSql(kSite, 1, 2500));
+    news::EnsureNewestFirstIndex(db, kSite);
+    auto check = [&](int rows) {
+        QStringList urls;
+        qint64 highest = -1;
+        monitor::StoredUrlRead read;
+        while (!monitor::ReadStoredUrls(form, kSite, read, urls, highest, 0)) {
+        }
+        urls.sort();
+        QStringList all = Column("select NEWSURL from marlnews");
+        all.sort();
+        EXPECT_EQ(urls.size(), rows);
+        EXPECT_TRUE(urls == all);
+        EXPECT_EQ(highest, rows);
+    };
+    auto leave = [&] {
+        QStringList urls;
+        qint64 highest = -1;
+        monitor::StoredUrlRead read;
+        ASSERT_FALSE(monitor::ReadStoredUrls(form, kSite, read, urls, highest, 0));  // one slice only
+    };
+    leave();
+    Exec(newstest::InsertRowsSql(kSite, 2501, 2510));
+    check(2510);
+
+    Exec(newstest::InsertRowsSql(kSite, 2511, 4000));
+    leave();
+    Exec(newstest::InsertRowsSql(kSite, 4001, 4010));
+    check(4010);
 }
 
 INSTANTIATE_TEST_SUITE_P(Tables, StoredUrlsRead, ::testing::Bool(),
