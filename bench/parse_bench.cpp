@@ -12,14 +12,19 @@ constexpr qsizetype kPageBytes = 1'000'000;
 
 // A news index page: list items with a dated link, a headline, a little
 // markup around it; every tenth anchor is an image link and is dropped.
-QByteArray NewsPage() {
+// With `references`, every other link and headline writes an "&" and an
+// apostrophe as character references, as many real news pages do.
+QByteArray NewsPage(bool references = false) {
     QByteArray page = "<html><head><meta charset=\"utf-8\"><title>News</title></head><body><ul>\n";
     const qsizetype perAnchor = (kPageBytes - page.size() - 32) / kAnchors;
     for (int i = 0; i < kAnchors; ++i) {
+        const bool refs = references && i % 2 == 0;
         QByteArray item = "<li class=\"item\"><a href=\"../news/2024/06/story" + QByteArray::number(i) +
-                          ".htm\" target=\"_blank\">";
+                          (refs ? ".htm?id=1&amp;page=2" : ".htm") + "\" target=\"_blank\">";
         if (i % 10 == 9)
             item += "<img src=\"pic.gif\">";
+        else if (refs)
+            item += "Tom&#8217;s &amp; Jerry&#39;s day " + QByteArray::number(i);
         else
             item += "Headline " + QByteArray::number(i) + " of the day";
         item += "</a> <span class=\"date\">2024-06-11</span> ";
@@ -35,8 +40,9 @@ QByteArray NewsPage() {
 
 const monitor::ParseSite kSite("http://news.example.com/index/list.htm", "marlnews");
 
+// Arg 1: every other link and headline holds character references.
 void BM_ParsePage(benchmark::State& state) {
-    const QByteArray bytes = NewsPage();
+    const QByteArray bytes = NewsPage(state.range(0) != 0);
     const QString page = QString::fromUtf8(bytes);
     for (auto _ : state) {
         monitor::AnchorList anchors;
@@ -47,7 +53,7 @@ void BM_ParsePage(benchmark::State& state) {
     }
     state.SetBytesProcessed(state.iterations() * bytes.size());
 }
-BENCHMARK(BM_ParsePage)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ParsePage)->ArgName("references")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 void BM_DecodeAndParsePage(benchmark::State& state) {
     const QByteArray bytes = NewsPage();

@@ -1,6 +1,7 @@
 #include "monitor/parse.h"
 
 #include "data/schema.h"
+#include "monitor/charrefs.h"
 #include "monitor/textscan.h"
 #include "platform/regexpr.h"
 
@@ -46,7 +47,7 @@ using scan::Find;
 using scan::IndexOf;
 using scan::StandsAt;
 
-QStringView AnchorTitle(QStringView anchor, QString& stripped);
+QStringView AnchorTitle(QStringView anchor, QString& stripped, QString& decoded);
 
 // The last "href" in [from, end) that is followed by spaces and "=", all
 // before `end`; -1 when there is none.
@@ -208,11 +209,12 @@ void ExtractLinks(const AnchorList& anchors, const ParseSite& site, LinkList& li
         // before shares its text instead of taking memory of its own.
         QString title;
         QString stripped;
+        QString decoded;
         for (const QStringView anchor : anchors) {
             const TextSpan m = FindLink(anchor);
             if (!m.found()) continue;
-            const QStringView text = AnchorTitle(anchor, stripped);
-            if (title.isNull() || text != title) title = text.toString();
+            const QStringView text = AnchorTitle(anchor, stripped, decoded);
+            if (title.isNull() || text != title) title = text.data() == decoded.data() ? decoded : text.toString();
             ResolveLink(anchor.sliced(m.pos + 5, m.len - 5), title, site, links, report);
         }
     } catch (...) {
@@ -234,9 +236,10 @@ TextSpan FindTitle(QStringView anchor) {
 
 namespace {
 
-// GetAnchorTitle as a view, into the anchor or into `stripped` (which
-// holds the anchor without its bold tags, when it has any).
-QStringView AnchorTitle(QStringView anchor, QString& stripped) {
+// GetAnchorTitle as a view, into the anchor, into `stripped` (which holds
+// the anchor without its bold tags, when it has any) or into `decoded` (the
+// title with its character references decoded, when it has any).
+QStringView AnchorTitle(QStringView anchor, QString& stripped, QString& decoded) {
     static const QString blank = QString::fromLatin1(kBlankTitle);
     QStringView text = anchor;
     if (Find(anchor, u"<b>") >= 0) {
@@ -247,14 +250,17 @@ QStringView AnchorTitle(QStringView anchor, QString& stripped) {
     }
     const TextSpan m = FindTitle(text);
     if (!m.found() || m.len <= 2) return blank;
-    return text.sliced(m.pos + 1, m.len - 2);
+    // The text between the tags is HTML: "&amp;" is the "&" the page shows.
+    const QStringView title = text.sliced(m.pos + 1, m.len - 2);
+    return DecodeCharacterReferences(title, decoded) ? QStringView(decoded) : title;
 }
 
 }  // namespace
 
 QString GetAnchorTitle(QStringView anchor) {
     QString stripped;
-    return AnchorTitle(anchor, stripped).toString();
+    QString decoded;
+    return AnchorTitle(anchor, stripped, decoded).toString();
 }
 
 namespace {
@@ -292,8 +298,11 @@ void ResolveLink(QStringView linkText, const QString& title, const ParseSite& si
     try {
         if (linkText.isEmpty()) return;
         LinkBuffer buffer;
-        links.append(PageLink{CutToColumn(site.resolver.Resolve(CleanInto(linkText, buffer))), site.storedName,
-                              CutToColumn(title)});
+        const QStringView cleaned = CleanInto(linkText, buffer);
+        // The attribute's value is HTML: "?a=1&amp;b=2" links to "?a=1&b=2".
+        QString decoded;
+        const QStringView link = DecodeCharacterReferences(cleaned, decoded) ? QStringView(decoded) : cleaned;
+        links.append(PageLink{CutToColumn(site.resolver.Resolve(link)), site.storedName, CutToColumn(title)});
     } catch (...) {
         Report(report, kResolveLinkError);
     }

@@ -96,11 +96,14 @@ bool KeepAnchor(QStringView anchor);
 void ExtractLinks(const AnchorList& anchors, const ParseSite& site, LinkList& links, const Reporter& report);
 
 // The text between the anchor's start tag and its next tag ("<b>" and
-// "</b>" taken out first when "<b>" occurs), untrimmed; "Blank" if empty.
+// "</b>" taken out first when "<b>" occurs), untrimmed, with its character
+// references decoded; "Blank" if empty.
 QString GetAnchorTitle(QStringView anchor);
 
-// Makes the link text (the link match after "href=") absolute and appends
-// it with the site's stored name and the title. An empty text adds nothing.
+// Makes the link text (the link match after "href=") absolute, once
+// cleaned (CleanLinkText) and its character references decoded, and
+// appends it with the site's stored name and the title. An empty text adds
+// nothing.
 void ResolveLink(QStringView linkText, const QString& title, const ParseSite& site, LinkList& links,
                  const Reporter& report);
 

@@ -175,6 +175,25 @@ TEST_F(CycleTest, TwoPassesStoreNewLinksAndAFailingSiteSkipsOnlyItself) {
     EXPECT_TRUE(messages.empty());
 }
 
+// Links and titles as the page means them: the server is asked for the
+// address the link points to, the list shows the text the page shows, and
+// a keyword with an apostrophe finds a title that wrote it as a reference.
+TEST_F(CycleTest, CharacterReferencesAreStoredAsTheCharactersTheyStandFor) {
+    server.Page("/refs", "<html><body><a href=\"/story?id=1&amp;page=2\">Tom&#8217;s &amp; Jerry&#39;s day</a>\n"
+                         "<a href=\"/caf&eacute;\">Caf&eacute; &quot;opens&quot; &lt;today&gt;</a></body></html>");
+    AddSite("marlrefs", server.Url("/refs"));
+    Exec("insert into ITEM (TIEM_NUM, ITEM_NAME, WEBNAME, STATES) values (1, 'Jerry''s', 'marlrefs', '1')");
+
+    EXPECT_EQ(Crawler().CrawlPass(), 1);
+    const QString origin = server.Url("/").chopped(1);
+    EXPECT_EQ(Column("select NEWSURL from marlrefs order by NEWSID"),
+              (QStringList{origin + "/story?id=1&page=2", origin + "/caf%C3%A9"}));
+    EXPECT_EQ(Column("select NEWSTITLE from marlrefs order by NEWSID"),
+              (QStringList{QString::fromUtf8("Tom\u2019s & Jerry's day"), "Caf\u00e9 \"opens\" <today>"}));
+    EXPECT_EQ(Column("select ITEM_ID || '-' || NEW_ID from COLLATE3"), QStringList{"1-1"});
+    EXPECT_TRUE(messages.empty());
+}
+
 TEST_F(CycleTest, HostilePagesAndServersNeverStopThePass) {
     const std::string longTitle(5000, 'T');
     const std::string quoted = "<a href=\"http://q.test/it's?x=');drop table ITEM;--\">Q'uote</a>";

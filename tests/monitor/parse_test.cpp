@@ -3,6 +3,8 @@
 
 #include "monitor/parse.h"
 
+#include "monitor/charrefs.h"
+
 #include "data/schema.h"
 #include "platform/regexpr.h"
 
@@ -144,6 +146,20 @@ INSTANTIATE_TEST_SUITE_P(
         PageCase{"LineBreakBeforeAbsoluteLink", "<a href=\n\"http://ex.test/abs\">T</a>", {{"http://ex.test/abs", "T"}}},
         PageCase{"TabBeforeRootLink", "<a href=\t\"/root.htm\">T</a>", {{"http://news.example.com/root.htm", "T"}}},
         PageCase{"BlanksAroundUnquotedLink", "<a href=\r\n\f x.htm\n>T</a>", {{kDir + "x.htm", "T"}}},
+        // Links and titles are HTML: their character references stand for
+        // what the page shows and links to.
+        PageCase{"CharacterReferencesInLinkAndTitle",
+                 "<a href=\"/story?id=1&amp;page=2\">Tom&#8217;s &amp; Jerry&#39;s day</a>"
+                 "<a href='caf&eacute;.htm?a=&quot;b&quot;'>Caf&eacute; &quot;opens&quot; &lt;today&gt;</a>"
+                 "<a href=\"x.htm?q=&#x41;&#X42;&#67;\">&lt;b&gt;Bold&lt;/b&gt; &amp;amp;</a>",
+                 {{"http://news.example.com/story?id=1&page=2", QString::fromUtf8("Tom’s & Jerry's day")},
+                  {kDir + "caf%C3%A9.htm?a=%22b%22", "Café \"opens\" <today>"},
+                  {kDir + "x.htm?q=ABC", "<b>Bold</b> &amp;"}}},
+        PageCase{"UnknownOrUnterminatedReferencesStay",
+                 "<a href=\"x.htm?a=1&b=2&copy=3&amp\">Q&A &amp &bogus; &#; &#x; &#12a; AT&T;</a>",
+                 {{kDir + "x.htm?a=1&b=2&copy=3&amp", "Q&A &amp &bogus; &#; &#x; &#12a; AT&T;"}}},
+        PageCase{"ReferenceThatIsATagCharacterStaysText", "<a href=\"x.htm\">a &lt;i&gt; b<i>c</i></a>",
+                 {{kDir + "x.htm", "a <i> b"}}},
         PageCase{"NoCloseAtAll", "<a href=\"x.htm\">T", {}},
         PageCase{"EmptyPage", "", {}}),
     testsupport::CaseName());
@@ -248,6 +264,38 @@ TEST(ParseMatchers, RandomPagesMatchTheEngine) {
         ASSERT_EQ(monitor::FindTitle(page), EngineTitle(page)) << page.toStdString();
         const QString anchors = RandomPage(rng, kAnchorPieces);
         ASSERT_EQ(ScannedAnchors(anchors), EngineAnchors(anchors)) << anchors.toStdString();
+    }
+}
+
+// Character references as HTML reads them, each ended by ";".
+TEST(CharacterReferences, DecodeAsHtmlDoes) {
+    struct Case {
+        const char* text;
+        QString decoded;
+    };
+    const Case cases[] = {
+        {"&amp;&lt;&gt;&quot;&apos;&nbsp;", "&<>\"'\u00a0"},
+        {"&AMP;&Amp;&eacute;&Eacute;", "&&Amp;\u00e9\u00c9"},      // names are case-exact
+        {"&fjlig;&NotNestedGreaterGreater;", "fj\u2aa2\u0338"},   // two characters each
+        {"&CounterClockwiseContourIntegral;", "\u2233"},          // the longest name
+        {"&CounterClockwiseContourIntegralX;", "&CounterClockwiseContourIntegralX;"},
+        {"&#39;&#039;&#x27;&#X27;&#x0000027;", "'''''"},
+        {"&#x1F600;&#128512;", "\U0001F600\U0001F600"},
+        {"&#0;&#xD800;&#xDFFF;&#x110000;&#99999999999999999999;", "\ufffd\ufffd\ufffd\ufffd\ufffd"},
+        {"&#x80;&#146;&#x9F;&#x81;", "\u20ac\u2019\u0178\u0081"},  // as Windows-1252 bytes
+        {"&amp;amp;&&amp;&#38;#38;", "&amp;&&&#38;"},                 // decoded once, left to right
+        {"&amp &#39 &#x27 &eacute", "&amp &#39 &#x27 &eacute"},       // unterminated
+        {"& ; &; &#; &#x; &#xg; &#12a; &bogus; &1;", "& ; &; &#; &#x; &#xg; &#12a; &bogus; &1;"},
+        {"a&", "a&"},
+        {"&&&lt;", "&&<"},
+        {"no references", "no references"},
+    };
+    for (const Case& c : cases) {
+        const QString text = QString::fromUtf8(c.text);
+        EXPECT_EQ(monitor::DecodedCharacterReferences(text), c.decoded) << c.text;
+        QString out = "untouched";
+        EXPECT_EQ(monitor::DecodeCharacterReferences(text, out), c.decoded != text) << c.text;
+        EXPECT_EQ(out, c.decoded != text ? c.decoded : QString("untouched")) << c.text;
     }
 }
 

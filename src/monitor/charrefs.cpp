@@ -1,0 +1,125 @@
+#include "monitor/charrefs.h"
+
+#include "monitor/textscan.h"
+
+#include <algorithm>
+#include <cstring>
+#include <iterator>
+
+namespace monitor {
+
+namespace {
+
+struct NamedReference {
+    const char* name;
+    char16_t units[2];  // the second is 0 for a single unit
+};
+
+constexpr NamedReference kNamed[] = {
+#include "monitor/charrefs_table.inc"
+};
+
+// No name in the table is longer.
+constexpr qsizetype kLongestName = 31;
+
+// What browsers show for the numbers 0x80 to 0x9F, which pages mean as
+// Windows-1252 bytes; 0 where that byte has no character (the number stays).
+constexpr char16_t kWindows1252[32] = {
+    0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
+    0x2039, 0x0152, 0,      0x017D, 0,      0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178};
+
+inline bool IsAsciiAlnum(char16_t c) {
+    return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9');
+}
+
+inline int DigitValue(char16_t c, bool hex) {
+    if (c >= u'0' && c <= u'9') return c - u'0';
+    if (!hex) return -1;
+    if (c >= u'a' && c <= u'f') return c - u'a' + 10;
+    if (c >= u'A' && c <= u'F') return c - u'A' + 10;
+    return -1;
+}
+
+void AppendCodePoint(QString& out, char32_t cp) {
+    if (cp == 0 || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) cp = 0xFFFD;
+    if (cp >= 0x80 && cp <= 0x9F && kWindows1252[cp - 0x80]) cp = kWindows1252[cp - 0x80];
+    if (cp > 0xFFFF) {
+        out += QChar(QChar::highSurrogate(cp));
+        out += QChar(QChar::lowSurrogate(cp));
+    } else {
+        out += QChar(char16_t(cp));
+    }
+}
+
+// The reference that begins with the "&" at `at`: its length and what it
+// stands for appended to `out`; 0 (and nothing appended) when none begins
+// there.
+qsizetype DecodeOne(QStringView t, qsizetype at, QString& out) {
+    const qsizetype n = t.size();
+    qsizetype i = at + 1;
+    if (i < n && t[i] == u'#') {
+        ++i;
+        const bool hex = i < n && (t[i] == u'x' || t[i] == u'X');
+        if (hex) ++i;
+        const qsizetype digits = i;
+        char32_t value = 0;
+        for (int d; i < n && (d = DigitValue(t[i].unicode(), hex)) >= 0; ++i) {
+            // Past U+10FFFF the exact number no longer matters.
+            value = std::min<char32_t>(value * (hex ? 16 : 10) + d, 0x110000);
+        }
+        if (i == digits || i >= n || t[i] != u';') return 0;
+        AppendCodePoint(out, value);
+        return i + 1 - at;
+    }
+    const qsizetype name = i;
+    while (i < n && i - name <= kLongestName && IsAsciiAlnum(t[i].unicode())) ++i;
+    const qsizetype length = i - name;
+    if (length == 0 || length > kLongestName || i >= n || t[i] != u';') return 0;
+    char key[kLongestName + 1];
+    for (qsizetype k = 0; k < length; ++k) key[k] = char(t[name + k].unicode());
+    key[length] = 0;
+    const auto* end = std::end(kNamed);
+    const auto* hit = std::lower_bound(std::begin(kNamed), end, key, [](const NamedReference& r, const char* k) {
+        return std::strcmp(r.name, k) < 0;
+    });
+    if (hit == end || std::strcmp(hit->name, key) != 0) return 0;
+    out += QChar(hit->units[0]);
+    if (hit->units[1]) out += QChar(hit->units[1]);
+    return i + 1 - at;
+}
+
+}  // namespace
+
+bool DecodeCharacterReferences(QStringView text, QString& out) {
+    qsizetype amp = scan::IndexOf(text, u'&');
+    if (amp < 0) return false;
+    QString decoded;
+    qsizetype copied = 0;  // text before this is in `decoded` already
+    bool any = false;
+    for (; amp >= 0; amp = scan::IndexOf(text, u'&', amp + 1)) {
+        const qsizetype before = decoded.size();
+        if (!any) decoded.reserve(text.size());
+        decoded += text.sliced(copied, amp - copied);
+        const qsizetype length = DecodeOne(text, amp, decoded);
+        if (length == 0) {
+            // Stays as written: copied with the text that follows.
+            decoded.truncate(before);
+            continue;
+        }
+        any = true;
+        copied = amp + length;
+        amp = copied - 1;
+    }
+    if (!any) return false;
+    decoded += text.sliced(copied);
+    out = std::move(decoded);
+    return true;
+}
+
+QString DecodedCharacterReferences(QStringView text) {
+    QString out;
+    return DecodeCharacterReferences(text, out) ? out : text.toString();
+}
+
+}  // namespace monitor
