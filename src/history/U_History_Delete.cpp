@@ -27,6 +27,14 @@ platform::db::Connection& Db() {
     if (!frmDataM) throw std::runtime_error("The database is not open.");
     return frmDataM->ZConnection1;
 }
+
+// The rows of one snapshot, which share its time stamp.
+void DeleteRows(const QString& t) {
+    platform::db::Query del(Db());
+    del.SetSQL(QStringLiteral("delete from HISTORY_TABLE where DOWN_TIME = :t"));
+    del.ParamByName(QStringLiteral("t")).SetString(t);
+    del.ExecSQL();
+}
 }  // namespace
 
 TF_History_Delphi::TF_History_Delphi(const QString& root, QWidget* parent)
@@ -137,7 +145,9 @@ void TF_History_Delphi::ShowRows(const QString& sql, const QString& pattern) {
         for (const char* column : {"NEWS_NAME", "WEB_NAME", "DOWN_TIME"})
             DBGrid1->setItem(r, c++, new QTableWidgetItem(q.FieldByName(QString::fromLatin1(column)).AsString()));
     }
-    if (DBGrid1->rowCount() > 0) DBGrid1->setCurrentCell(0, 0);
+    // No row is current: after a delete, Enter on the default button must
+    // not take a row the user never picked.
+    DBGrid1->selectionModel()->clear();
 }
 
 void TF_History_Delphi::TreeView1Click() {
@@ -145,11 +155,15 @@ void TF_History_Delphi::TreeView1Click() {
     if (!node) return;
     if (!node->parent()) ShowRows(QStringLiteral("Select * from HISTORY_TABLE order by DOWN_TIME asc"));
     else ShowRows(QStringLiteral("select * from HISTORY_TABLE where DOWN_TIME like :p"), node->text(0) + QLatin1Char('%'));
+    // A list the user asked for starts at its first row.
+    if (DBGrid1->rowCount() > 0) DBGrid1->setCurrentCell(0, 0);
 }
 
 void TF_History_Delphi::suiButton1Click() {
+    // Only a node the user sees selected: the tree may keep a current item
+    // of its own making.
     QTreeWidgetItem* node = TreeView1->currentItem();
-    if (!node || !node->parent()) return;
+    if (!node || !node->isSelected() || !node->parent()) return;
     // The folder is the node's whole path below "History".
     QStringList names;
     for (QTreeWidgetItem* n = node; n->parent(); n = n->parent()) names.prepend(n->text(0));
@@ -157,40 +171,55 @@ void TF_History_Delphi::suiButton1Click() {
     // A day's rows are those of a day folder right below the root; the rows
     // of no other folder are touched.
     const bool day = names.size() == 1 && history::IsSnapshotDay(names.first());
-    auto deleteRows = [&] {
-        if (day) {
+    const QString pattern = names.first() + QLatin1Char('%');
+    if (!QFileInfo(folder).isDir()) {
+        if (day) {  // nothing on disk for them to point to
             platform::db::Query del(Db());
             del.SetSQL(QStringLiteral("delete from HISTORY_TABLE where DOWN_TIME like :p"));
-            del.ParamByName(QStringLiteral("p")).SetString(names.first() + QLatin1Char('%'));
+            del.ParamByName(QStringLiteral("p")).SetString(pattern);
             del.ExecSQL();
         }
         ShowRows(QStringLiteral("Select * from HISTORY_TABLE "));
-    };
-    if (!QFileInfo(folder).isDir()) {
-        deleteRows();  // nothing on disk for them to point to
         throw std::runtime_error(QStringLiteral("The folder \"%1\" does not exist.").arg(folder).toStdString());
     }
-    // Files go first: when one stays, so do the rows that name it.
+    // Files go first; a row goes with its file and stays while the file does.
     const QStringList failed = history::DeleteFolderFiles(folder);
-    if (!failed.isEmpty())
-        throw std::runtime_error(QStringLiteral("Cannot delete \"%1\"; the list is kept.").arg(failed.first()).toStdString());
-    deleteRows();
+    QStringList kept;
+    if (day) {
+        platform::db::Query q(Db());
+        q.SetSQL(QStringLiteral("select DOWN_TIME from HISTORY_TABLE where DOWN_TIME like :p"));
+        q.ParamByName(QStringLiteral("p")).SetString(pattern);
+        q.Open();
+        for (; !q.Eof(); q.Next()) {
+            const QString t = q.FieldByName(QStringLiteral("DOWN_TIME")).AsString();
+            const QString path = QDir(folder).filePath(t + QStringLiteral(".htm"));
+            const QFileInfo file(path);
+            if (!file.exists() && !file.isSymLink()) DeleteRows(t);
+            else if (!kept.contains(path)) kept << path;
+        }
+    }
+    ShowRows(QStringLiteral("Select * from HISTORY_TABLE "));
+    QStringList errors;
+    for (const QString& path : kept) errors << QStringLiteral("Cannot delete \"%1\"; its snapshot is kept.").arg(path);
+    for (const QString& path : failed)
+        if (!kept.contains(path)) errors << QStringLiteral("Cannot delete \"%1\".").arg(path);
+    if (!errors.isEmpty()) throw std::runtime_error(errors.join(QLatin1Char('\n')).toStdString());
     if (!QDir().rmdir(folder))
         throw std::runtime_error(QStringLiteral("Cannot remove the folder \"%1\".").arg(folder).toStdString());
     delete node;
+    // The tree made a neighbour current and selected; the user chose none.
+    TreeView1->selectionModel()->clear();
 }
 
 void TF_History_Delphi::suiButton2Click() {
-    if (DBGrid1->rowCount() == 0) return;
-    const int row = DBGrid1->currentRow() < 0 ? 0 : DBGrid1->currentRow();
+    // Only the row the user sees selected.
+    const int row = DBGrid1->currentRow();
+    if (row < 0 || !DBGrid1->selectionModel()->isRowSelected(row, QModelIndex())) return;
     QTableWidgetItem* cell = DBGrid1->item(row, kTimeColumn);
     const QString t = cell ? cell->text() : QString();
     // The file goes first: when it stays, so does the row that names it.
     history::DeleteSnapshotFile(Root(), t);
-    platform::db::Query del(Db());
-    del.SetSQL(QStringLiteral("delete from HISTORY_TABLE where DOWN_TIME = :t"));
-    del.ParamByName(QStringLiteral("t")).SetString(t);
-    del.ExecSQL();
+    DeleteRows(t);
     ShowRows(QStringLiteral("Select * from HISTORY_TABLE "));
 }
 

@@ -94,6 +94,25 @@ protected:
     void Select(QTreeWidgetItem* n) { Manager()->TreeView1->setCurrentItem(n); }
     // Runs a dialog handler as its button does.
     void Press(QPushButton* b) { b->click(); }
+    // The manager shown and active, as its menu entry leaves it, so that
+    // Enter reaches the default button.
+    void OpenManager() {
+        w->HistoryTreeChanged = "true";
+        Manager()->show();
+        Manager()->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(Manager()));
+    }
+    // The user's mouse and keys on the shown manager.
+    void Click(QTreeWidgetItem* n, Qt::KeyboardModifiers keys = {}) {
+        QTreeWidget* tree = Manager()->TreeView1;
+        QTest::mouseClick(tree->viewport(), Qt::LeftButton, keys, tree->visualItemRect(n).center());
+    }
+    void ClickRow(int row, Qt::KeyboardModifiers keys = {}) {
+        QTableWidget* grid = Manager()->DBGrid1;
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, keys, grid->visualItemRect(grid->item(row, 0)).center());
+    }
+    void Click(QPushButton* b) { QTest::mouseClick(b, Qt::LeftButton); }
+    void Enter() { QTest::keyClick(Manager(), Qt::Key_Return); }
 };
 
 TEST_F(HistoryTest, SavingFromTheFirstTabStoresTheDocumentTitleAndTheBody) {
@@ -349,19 +368,70 @@ TEST_F(HistoryTest, DeleteListKeepsAFolderHoldingASubFolderOrADotFile) {
     EXPECT_TRUE(QFileInfo(Home("WebSnapshot/03-07-2006/sub")).isDir());
 }
 
-TEST_F(HistoryTest, DeleteListKeepsTheRowsWhenAFileWillNotGo) {
-    if (geteuid() == 0) GTEST_SKIP() << "the superuser deletes from read-only folders";
-    Day("03-07-2006", {"10-00-00"});
-    QDir(Home("WebSnapshot")).mkpath("03-07-2006/locked");
-    WriteFile(Home("WebSnapshot/03-07-2006/locked/f.htm"), "x");
-    QFile::setPermissions(Home("WebSnapshot/03-07-2006/locked"), QFileDevice::ReadOwner | QFileDevice::ExeOwner);
-    ShowManager();
-    Select(Node("03-07-2006"));
-    Press(Manager()->suiButton1);
-    EXPECT_EQ(messages.size(), 1u);
-    EXPECT_EQ(Rows("DOWN_TIME").size(), 1);
-    QFile::setPermissions(Home("WebSnapshot/03-07-2006/locked"),
-                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+TEST_F(HistoryTest, DeleteListKeepsJustTheRowsOfTheFilesThatStay) {
+    const QString day = "03-07-2006";
+    const QString folder = Home("WebSnapshot/" + day);
+    const QString stuck = day + "-10-00-01";
+    // What will not go: a folder holding a folder in a snapshot's place,
+    // which no one deletes as a file (the superuser neither); and, where
+    // permissions hold, a file in a read-only sub-folder, which is no
+    // snapshot of a row.
+    struct Case {
+        const char* name;
+        std::function<void()> block, unblock;
+        QStringList keptRows;
+        QString keptPath;
+    };
+    std::vector<Case> cases{{"a folder in a snapshot's place",
+                             [&] {
+                                 ASSERT_TRUE(QFile::remove(folder + "/" + stuck + ".htm"));
+                                 ASSERT_TRUE(QDir(folder).mkpath(stuck + ".htm/inner"));
+                             },
+                             [] {}, QStringList{stuck}, folder + "/" + stuck + ".htm"}};
+    if (geteuid() != 0)
+        cases.push_back({"a file in a read-only sub-folder",
+                         [&] {
+                             WriteFile(folder + "/locked/f.htm", "x");
+                             QFile::setPermissions(folder + "/locked", QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+                         },
+                         [&] {
+                             QFile::setPermissions(folder + "/locked", QFileDevice::ReadOwner |
+                                                                           QFileDevice::WriteOwner |
+                                                                           QFileDevice::ExeOwner);
+                         },
+                         QStringList{}, folder + "/locked/f.htm"});
+    for (const Case& c : cases) {
+        Exec("delete from HISTORY_TABLE");
+        QDir(Home("WebSnapshot")).removeRecursively();
+        Day(day, {"10-00-00", "10-00-01"});
+        AddRow(day + "-10-00-02");  // its file is gone already
+        Day("03-08-2006", {"11-00-00"});
+        c.block();
+        OpenManager();
+        messages.clear();
+        Click(Node(day));
+        Click(Manager()->suiButton1);
+        // The box names what stayed; a row stays exactly while its file does.
+        ASSERT_EQ(messages.size(), 1u) << c.name;
+        EXPECT_EQ(messages[0].icon, platform::MsgIcon::Error) << c.name;
+        EXPECT_TRUE(messages[0].text.contains(c.keptPath)) << messages[0].text.toStdString();
+        EXPECT_EQ(Rows("DOWN_TIME"), c.keptRows + QStringList{"03-08-2006-11-00-00"}) << c.name;
+        for (const QString& t : {day + "-10-00-00", stuck, day + "-10-00-02"})
+            EXPECT_EQ(QFileInfo::exists(folder + "/" + t + ".htm"), c.keptRows.contains(t))
+                << c.name << " " << t.toStdString();
+        EXPECT_TRUE(QFileInfo::exists(c.keptPath)) << c.name;
+        EXPECT_EQ(DayFiles("03-08-2006").size(), 1) << c.name;
+        // The folder stays with its node; the grid shows what is left, with
+        // no row chosen.
+        EXPECT_TRUE(QFileInfo(folder).isDir()) << c.name;
+        EXPECT_NE(Node(day), nullptr) << c.name;
+        QStringList shown = GridTimes(Manager()->DBGrid1);
+        shown.sort();
+        EXPECT_EQ(shown, Rows("DOWN_TIME")) << c.name;
+        EXPECT_EQ(Manager()->DBGrid1->currentRow(), -1) << c.name;
+        c.unblock();
+        Click(Manager()->suiButton3);
+    }
 }
 
 TEST_F(HistoryTest, DeleteListOfAVanishedDayDropsItsRowsAndSaysSo) {
@@ -391,10 +461,84 @@ TEST_F(HistoryTest, DeleteWebpageRemovesOneRowAndItsFile) {
     EXPECT_EQ(DayFiles("03-07-2006"), QStringList{Rows("DOWN_TIME").value(0) + ".htm"});
     EXPECT_EQ(Manager()->DBGrid1->rowCount(), 1);
     // The last snapshot of the day: the empty folder and its node stay.
+    Manager()->DBGrid1->setCurrentCell(0, 0);
     Press(Manager()->suiButton2);
     EXPECT_TRUE(DayFiles("03-07-2006").isEmpty());
     EXPECT_TRUE(QFileInfo(Home("WebSnapshot/03-07-2006")).isDir());
     EXPECT_NE(Node("03-07-2006"), nullptr);
+    EXPECT_TRUE(messages.empty());
+}
+
+TEST_F(HistoryTest, DeleteListActsOnlyOnTheDayTheUserChose) {
+    for (const char* d : {"12-12-2012", "12-13-2012", "12-14-2012"}) Day(d, {"10-00-00", "10-00-01"});
+    const QStringList others{"12-12-2012-10-00-00", "12-12-2012-10-00-01", "12-14-2012-10-00-00",
+                             "12-14-2012-10-00-01"};
+    OpenManager();
+    // A day clicked and clicked off again with Ctrl is no longer chosen.
+    Click(Node("12-12-2012"));
+    Click(Node("12-12-2012"), Qt::ControlModifier);
+    Click(Manager()->suiButton1);
+    EXPECT_EQ(DayFiles("12-12-2012").size(), 2);
+    Click(Node("12-13-2012"));
+    Click(Manager()->suiButton1);
+    EXPECT_EQ(Node("12-13-2012"), nullptr);
+    EXPECT_FALSE(QFileInfo::exists(Home("WebSnapshot/12-13-2012")));
+    EXPECT_EQ(Rows("DOWN_TIME"), others);
+    // Nothing is left chosen, in the tree or in the grid of all rows.
+    EXPECT_EQ(Manager()->TreeView1->currentItem(), nullptr);
+    EXPECT_TRUE(Manager()->TreeView1->selectedItems().isEmpty());
+    EXPECT_EQ(Manager()->DBGrid1->rowCount(), 4);
+    EXPECT_EQ(Manager()->DBGrid1->currentRow(), -1);
+    EXPECT_TRUE(Manager()->DBGrid1->selectedItems().isEmpty());
+    // So clicking again, Enter, and Delete Webpage with Enter delete nothing.
+    Click(Manager()->suiButton1);
+    Enter();
+    Click(Manager()->suiButton2);
+    Enter();
+    for (const char* d : {"12-12-2012", "12-14-2012"}) {
+        EXPECT_NE(Node(d), nullptr) << d;
+        EXPECT_EQ(DayFiles(d).size(), 2) << d;
+    }
+    EXPECT_EQ(Rows("DOWN_TIME"), others);
+    EXPECT_EQ(Manager()->DBGrid1->rowCount(), 4);
+    EXPECT_TRUE(messages.empty());
+}
+
+TEST_F(HistoryTest, DeleteWebpageActsOnlyOnTheRowTheUserChose) {
+    const QString day = "12-13-2012";
+    Day(day, {"10-00-00", "10-00-01", "10-00-02"});
+    QTableWidget* grid = Manager()->DBGrid1;
+    OpenManager();
+    // A day's list the user asked for starts at its first row, which Enter
+    // (the default button) deletes.
+    Click(Node(day));
+    ASSERT_EQ(GridTimes(grid), (QStringList{day + "-10-00-00", day + "-10-00-01", day + "-10-00-02"}));
+    EXPECT_EQ(grid->currentRow(), 0);
+    Enter();
+    const QStringList left{day + "-10-00-01", day + "-10-00-02"};
+    EXPECT_EQ(Rows("DOWN_TIME"), left);
+    EXPECT_EQ(DayFiles(day), (QStringList{left[0] + ".htm", left[1] + ".htm"}));
+    // The list shown after it has no row chosen: Enter again and the button
+    // delete nothing.
+    EXPECT_EQ(grid->currentRow(), -1);
+    EXPECT_TRUE(grid->selectedItems().isEmpty());
+    Enter();
+    Click(Manager()->suiButton2);
+    EXPECT_EQ(Rows("DOWN_TIME"), left);
+    // A row clicked and clicked off again with Ctrl is no longer chosen.
+    const int last = GridTimes(grid).indexOf(left[1]);
+    ASSERT_GE(last, 0);
+    ClickRow(last);
+    ClickRow(last, Qt::ControlModifier);
+    Click(Manager()->suiButton2);
+    EXPECT_EQ(Rows("DOWN_TIME"), left);
+    // The row clicked goes, once.
+    ClickRow(last);
+    Click(Manager()->suiButton2);
+    Enter();
+    EXPECT_EQ(Rows("DOWN_TIME"), QStringList{left[0]});
+    EXPECT_EQ(DayFiles(day), QStringList{left[0] + ".htm"});
+    EXPECT_EQ(GridTimes(grid), QStringList{left[0]});
     EXPECT_TRUE(messages.empty());
 }
 
