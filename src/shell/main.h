@@ -101,6 +101,8 @@ public:
     void MenuItem23Click();  // About
     void AddTrayIcon();
     void RemoveTrayIcon();
+    // The background picture fills the whole window.
+    void FitBackground();
     // Fits the current run-time tab's browser to the tab strip.
     void FitCurrentBrowser();
     // The screen size used by the layout rules (tests can pin it).
