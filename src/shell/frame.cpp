@@ -222,7 +222,7 @@ void Tfrmmain::BuildControls() {
 
     Label1a = new QLabel(QStringLiteral("Label1a"), this);  // until the cursor timer first ticks
     Label3a = new QLabel(QStringLiteral("862"), this);
-    Label2_Url = new QLabel(this);
+    Label2_Url = new QLabel(QStringLiteral("about:blank"), this);
     for (QLabel* l : {Label1a, Label3a, Label2_Url}) l->hide();
 
     InstallNewsLists();
