@@ -220,7 +220,7 @@ void Tfrmmain::BuildControls() {
     Image5->setGeometry(0, 0, 60, 10);
     Image5->setScaledContents(true);
 
-    Label1a = new QLabel(QStringLiteral("Label1a"), this);  // until the cursor timer first ticks
+    Label1a = new QLabel(QStringLiteral("Label1a"), this);  // until the cursor is first sampled
     Label3a = new QLabel(QStringLiteral("862"), this);
     Label2_Url = new QLabel(QStringLiteral("about:blank"), this);
     for (QLabel* l : {Label1a, Label3a, Label2_Url}) l->hide();
