@@ -220,9 +220,9 @@ void Tfrmmain::BuildControls() {
     Image5->setGeometry(0, 0, 60, 10);
     Image5->setScaledContents(true);
 
-    Label1a = new QLabel(QStringLiteral("Label1a"), this);  // until the cursor timer first ticks
+    Label1a = new QLabel(QStringLiteral("Label1a"), this);  // until the cursor is first sampled
     Label3a = new QLabel(QStringLiteral("862"), this);
-    Label2_Url = new QLabel(this);
+    Label2_Url = new QLabel(QStringLiteral("about:blank"), this);
     for (QLabel* l : {Label1a, Label3a, Label2_Url}) l->hide();
 
     InstallNewsLists();
@@ -263,6 +263,8 @@ QSize Tfrmmain::ScreenSize() const {
     return s ? s->geometry().size() : QSize(1024, 768);
 }
 
+void Tfrmmain::FitBackground() { Image1->setGeometry(0, 0, width(), height()); }
+
 int Tfrmmain::CloseLimit() const { return Label3a->text().toInt(); }
 void Tfrmmain::SetCloseLimit(int v) { Label3a->setText(QString::number(v)); }
 
@@ -289,7 +291,7 @@ void Tfrmmain::ApplyLayout(bool large) {
         resize(801, 599);
         move(screenSize.width() / 2 - 801 / 2, screenSize.height() / 2 - 599 / 2 + 10);
     }
-    Image1->setGeometry(0, 0, width(), height());
+    FitBackground();
     // A missing picture ends the switch here; what was set stays.
     Image1->SetPicture(platform::LoadPicture(large ? QStringLiteral("pic1/Back1.jpg") : QStringLiteral("pic1/Back.jpg")));
     SpeedButton3->SetGlyph(platform::LoadPicture(large ? QStringLiteral("pic1/Max_Min.bmp") : QStringLiteral("pic1/Max.bmp")));
@@ -584,6 +586,8 @@ void Tfrmmain::Restore() {
     show();
     RemoveTrayIcon();
     if (wasLarge) resize(1024, 738);
+    // The show steps sized the background for the normal window.
+    FitBackground();
 }
 
 void Tfrmmain::adsf1Click() {

@@ -174,7 +174,7 @@ void Tfrmmain::FormShow() {
             const QSize s = ScreenSize();
             move((s.width() - width()) / 2, (s.height() - height()) / 2);
         }
-        Image1->setGeometry(0, 0, width(), height());
+        FitBackground();
         HistoryTreeChanged = QStringLiteral("true");
         if (frmDataM) frmDataM->OpenDatabase();
         // The engine, once started, has put its own handler on the end

@@ -101,6 +101,8 @@ public:
     void MenuItem23Click();  // About
     void AddTrayIcon();
     void RemoveTrayIcon();
+    // The background picture fills the whole window.
+    void FitBackground();
     // Fits the current run-time tab's browser to the tab strip.
     void FitCurrentBrowser();
     // The screen size used by the layout rules (tests can pin it).
@@ -122,8 +124,8 @@ public:
     void NewTab();
     // Binds the seven handlers of position t to `b` (nothing outside 1..88).
     void BindTabHandlers(platform::TEmbeddedWB* b, int t);
-    // The first tab's handlers, the tab strip's events, its buttons and menu
-    // entries, and the cursor timer; runs as soon as WebBro exists.
+    // The first tab's handlers, the tab strip's events and its two buttons
+    // (Close Tab, the new-page mode); runs as soon as WebBro exists.
     void InstallTabStrip();
     // The application-wide key filter that offers keys to the current tab.
     void InstallKeyboardRouter();
@@ -197,7 +199,7 @@ public:
     void N15Click();  // "Add Keyword..."
     void N16Click();  // "Modify Keyword..."
     void N1Click();   // "&URL Manage..."
-    // -- news lists (more members of the news subsystem go here) --
+    // -- news lists --
     // Appends a button to header `header` whose click runs ButtonClick.
     platform::TmxOutlookButton* AddSideBarButton(int header);
     // Writes the count caption on the Websites button named `site` (case
@@ -247,13 +249,6 @@ public:
     // the controls are built.
     void InstallNewsLists();
 
-
-
-    // ---- monitor configuration (site and keyword dialogs) -------------------
-    // -- (members of the configuration subsystem go here) --
-
-
-
     // ---- history and favorites ------------------------------------------------
     void FillFavorites(const QString& folder);
     void FillSnapshotDates(const QString& folder);
@@ -277,8 +272,6 @@ public:
     // Empties the Favorites header and fills it again from the folder the
     // registry names now.
     void RefillFavorites();
-
-
 
     // ---- typed addresses ----------------------------------------------------
     void ExpireTypedAddresses();
@@ -336,7 +329,8 @@ public:
     void GetHomePage(QString& text);
     void SetHomePage(const QString& text);
     class QFileDialog* OpenDialog1 = nullptr;
-    // Until the site dialogs and the page history are in, these do nothing.
+    // Show the Add URL and the Delete URL dialog modally (nothing while the
+    // dialog does not exist).
     void ShowAddUrlDialog();
     void ShowDeleteUrlDialog();
     void B_HClick();  // save the page to the history
@@ -373,7 +367,9 @@ public:
     platform::TThread* MonitorThread = nullptr;
     platform::TThread* AddUrlThread = nullptr;
     platform::TThread* ListFillThread = nullptr;
-    // Makes the three workers; later subsystems put their classes here.
+    // Make the three workers (none where a factory is empty): the site
+    // monitor sets the first two (InstallSiteMonitor), the news lists the
+    // list filler (InstallNewsLists), each where no other factory is set.
     static std::function<platform::TThread*()> MakeMonitorThread;
     static std::function<platform::TThread*()> MakeAddUrlThread;
     static std::function<platform::TThread*()> MakeListFillThread;

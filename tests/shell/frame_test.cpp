@@ -1,7 +1,11 @@
 // The window frame: layouts, dragging and the close limit, panels, menus,
 // always-on-top, tray and the About box.
 
+#include <QSystemTrayIcon>
 #include <QTest>
+#include <functional>
+#include <string>
+#include <utility>
 
 #include "shell/About.h"
 #include "shell/U_Sec.h"
@@ -218,6 +222,49 @@ TEST_F(FrameTest, TrayStateGuardsTheTrayHandlers) {
     EXPECT_EQ(w->size(), QSize(1024, 738));
     w->adsf1Click();  // not in the tray: nothing
     EXPECT_FALSE(w->InTray);
+}
+
+// The window comes back from the notification area with its skin under all
+// of it, in either layout and however often it went there.
+TEST_F(FrameTest, RestoredFromTheTrayTheBackgroundFillsTheWindow) {
+    const std::pair<const char*, std::function<void()>> ways[] = {
+        {"double click on the tray icon", [this] { emit w->TrayIcon->activated(QSystemTrayIcon::DoubleClick); }},
+        {"tray menu's \"&Open Marlune...\"",
+         [this] {
+             emit w->TrayIcon->activated(QSystemTrayIcon::Context);
+             ChooseFromMenu(w->PopupMenu1, "&Open Marlune...");
+         }},
+    };
+    w->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(w));
+    for (bool large : {false, true}) {
+        if (large) QTest::mouseClick(w->SpeedButton3, Qt::LeftButton);  // "Maximize": the large layout
+        ASSERT_EQ(w->LargeLayout, large);
+        const QSize size = large ? QSize(1024, 738) : QSize(801, 599);
+        for (int round = 0; round < 2; ++round) {
+            for (const auto& [way, restore] : ways) {
+                SCOPED_TRACE(std::string(way) + (large ? ", large layout" : ", normal layout"));
+                // Into the tray as "Minimize" does where the desktop has a
+                // notification area (the offscreen platform has none).
+                w->InTray = true;
+                w->RestoringFromTray = false;
+                w->AddTrayIcon();
+                w->hide();
+                ASSERT_NE(w->TrayIcon, nullptr);
+                restore();
+                ASSERT_TRUE(w->isVisible());
+                EXPECT_FALSE(w->InTray);
+                EXPECT_EQ(w->size(), size);
+                EXPECT_EQ(w->Image1->geometry(), w->rect());
+                for (QWidget* button : {static_cast<QWidget*>(w->SpeedButton1), static_cast<QWidget*>(w->SpeedButton3),
+                                        static_cast<QWidget*>(w->SpeedButton4)}) {
+                    const QRect onWindow(button->mapTo(w, QPoint(0, 0)), button->size());
+                    EXPECT_TRUE(w->Image1->geometry().contains(onWindow))
+                        << qPrintable(button->toolTip()) << " button off the background";
+                }
+            }
+        }
+    }
 }
 
 TEST_F(FrameTest, AboutBoxTextsAndItsLinkNavigatesTheCurrentTab) {

@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QPainter>
+#include <QTest>
 
 #include "data/schema.h"
 #include "history/U_History_Delete.h"
@@ -92,6 +93,13 @@ FakeBrowser* MainWindowTest::OpenTab() {
     auto* b = static_cast<FakeBrowser*>(w->TabWebBro[size_t(w->TabCounter)]);
     b->calls.clear();
     return b;
+}
+
+void MainWindowTest::ChooseFromMenu(QMenu* menu, const QString& caption) {
+    ASSERT_TRUE(QTest::qWaitFor([menu] { return menu->isVisible(); }, 5000)) << "the menu did not show";
+    QAction* entry = w->MenuEntry(menu, caption);
+    ASSERT_NE(entry, nullptr) << qPrintable(caption);
+    QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(entry).center());
 }
 
 QString PageCalls(const FakeBrowser* b) {

@@ -40,6 +40,9 @@ protected:
     void ShowWindow();
     // Opens a run-time tab, makes it the active one and clears its calls.
     FakeBrowser* OpenTab();
+    // Clicks the entry `caption` of a menu that is popping up, as a user
+    // does once it is shown.
+    void ChooseFromMenu(QMenu* menu, const QString& caption);
     QString Home(const QString& rel = QString()) const { return Path(rel); }
     void RemovePicture(const QString& rel);
     platform::db::Connection& Db() { return dataModule->ZConnection1; }

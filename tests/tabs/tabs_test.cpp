@@ -142,7 +142,8 @@ const Scenario kScenarios[] = {
     {"TitlesAreCutAtEightUnits",
      {"open", "open", "open", "title 1 Twelve_chars", "title 2 ", "title 3 Exactly8"},
      "a0:HomePage a1:Twelve_c... a2:... a3:Exactly8...", "", ""},
-    {"NumbersAreNeverReused", {"open", "open", "show 1", "close", "open"}, "a0:HomePage a2: a3:", "", ""},
+    // Closing a1 shows the first tab's blank address; the new a3 keeps it.
+    {"NumbersAreNeverReused", {"open", "open", "show 1", "close", "open"}, "a0:HomePage a2: a3:", "", "about:blank"},
     {"NavigateCompleteShowsTheActiveTabsAddress",
      {"open", "nav 1 http://one/", "open", "show 1", "nav 2 http://two/"}, "a0:HomePage a1: a2:",
      "1=http://one/ 2=http://two/", "http://one/"},
@@ -152,7 +153,8 @@ const Scenario kScenarios[] = {
     // a2 moved from position 2 to 1: its title goes to the sheet now at 2
     // until a navigation start re-binds it while it is active.
     {"StaleTitleLandsOnTheOldPosition",
-     {"open", "open", "open", "show 1", "close", "title 2 Mine", "title 3 Lost"}, "a0:HomePage a2: a3:Mine...", "", ""},
+     {"open", "open", "open", "show 1", "close", "title 2 Mine", "title 3 Lost"}, "a0:HomePage a2: a3:Mine...", "",
+     "about:blank"},
     {"NavigationStartRebindsTheActiveTab",
      {"open", "open", "open", "show 1", "close", "show 2", "before 3", "title 2 Mine", "title 3 Lost"},
      "a0:HomePage a2:Mine... a3:", "", ""},
@@ -402,6 +404,31 @@ TEST_F(TabsTest, FirstTabsPageCannotCloseIt) {
 }
 
 // ---- the tab strip ------------------------------------------------------------
+
+// Before the first tab has completed a navigation its remembered address is
+// the blank page, and switching back to it shows that.
+TEST_F(TabsTest, BackOnTheFirstTabBeforeItsFirstNavigationShowsTheBlankPage) {
+    EXPECT_EQ(w->Label2_Url->text(), "about:blank");
+    w->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(w));
+    QTabBar* bar = w->PageControl1->tabBar();
+    const QPoint strip = w->PageControl1->mapTo(w, QPoint(bar->geometry().right() + 40, bar->geometry().center().y()));
+    QTest::mouseClick(w->windowHandle(), Qt::RightButton, {}, strip);
+    ChooseFromMenu(w->PopupMenu9, "&New Tab");
+    ASSERT_EQ(ActiveName(), "a1");
+    EXPECT_EQ(Url(), "");  // the new tab has completed nothing either
+
+    QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(0).center());
+    ASSERT_EQ(ActiveName(), "a0");
+    EXPECT_EQ(Url(), "about:blank");
+
+    // Its first completed navigation replaces it.
+    WebBro()->locationUrl = "http://first.test/";
+    WebBro()->FireNavigateComplete("x");
+    QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(1).center());
+    QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(0).center());
+    EXPECT_EQ(Url(), "http://first.test/");
+}
 
 TEST_F(TabsTest, SwitchingShowsTheBusyIndicatorForTabsWithASentAddress) {
     Open();
