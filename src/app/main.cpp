@@ -6,6 +6,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <thread>
 
 #include "config/AdAder.h"
@@ -13,6 +14,7 @@
 #include "config/keywords.h"
 #include "data/dataM.h"
 #include "history/U_History_Delete.h"
+#include "platform/browser.h"
 #include "platform/db/connection.h"
 #include "platform/qt/controls.h"
 #include "platform/worker.h"
@@ -32,7 +34,9 @@ constexpr int kEndDeadlineMs = 15000;
 
 int main(int argc, char** argv) {
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
-    QApplication app(argc, argv);
+    // Ended by hand at the very end: the browser engine stops with it, and
+    // only a stopped engine has written out what the sites stored.
+    auto app = std::make_unique<QApplication>(argc, argv);
     QApplication::setQuitOnLastWindowClosed(false);
     // The browser engine reports its whole set-up (graphics, start
     // parameters) as information at every start; a normal start keeps the
@@ -64,7 +68,7 @@ int main(int argc, char** argv) {
     SetEndOnSignalsTarget(main->F_Sec);
 
     // An end asked for while the window was being built is served now.
-    const int rc = EndRequested() ? 0 : app.exec();
+    const int rc = EndRequested() ? 0 : QApplication::exec();
     std::thread([rc] {
         std::this_thread::sleep_for(std::chrono::milliseconds(kEndDeadlineMs));
         std::fflush(nullptr);
@@ -78,15 +82,21 @@ int main(int argc, char** argv) {
     platform::StopAllWorkers(5000);
 
     // The database is closed and its engine shut down here, explicitly. The
-    // windows and the browser engine behind them are left to the process
-    // rather than torn down object by object: under load that teardown was
-    // seen to crash the engine, and it saves nothing.
+    // windows are left to the process rather than torn down object by
+    // object: under load that teardown was seen to crash the engine.
     try {
         dataModule.ZConnection1.Disconnect();
     } catch (...) {
     }
     platform::db::ShutdownEngine();
     Q_UNUSED(main);
+
+    // The browser engine, though, is stopped in order: first the pages and
+    // their profile go, then the engine with the application object, and
+    // as it stops it writes the profile's cookies, cache and site storage
+    // out for the next start.
+    platform::CloseBrowserProfile();
+    app.reset();
     std::fflush(nullptr);
     std::_Exit(rc);
 }

@@ -147,4 +147,11 @@ public:
 using BrowserFactory = std::function<TEmbeddedWB*(QWidget* parent)>;
 BrowserFactory& DefaultBrowserFactory();
 
+// Releases the page of every browser control still holding one, then the
+// profile they share (the sites' cookies, cache and storage). Called at the
+// end while the application still runs: no page may outlive its profile,
+// and the engine writes a profile's data out once the profile is gone and
+// the engine itself stops, with the application object.
+void CloseBrowserProfile();
+
 }  // namespace platform

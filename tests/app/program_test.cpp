@@ -22,6 +22,10 @@
 #include <memory>
 #include <vector>
 #include <atomic>
+#include <functional>
+#include <mutex>
+#include <string>
+#include <utility>
 
 #include "platform/qt/controls.h"
 #include "platform/registry.h"
@@ -41,25 +45,30 @@ protected:
             ++homeRequests;
             res.set_content("<html><head><title>Marlune home</title></head><body>home</body></html>", "text/html");
         });
+        // A site that keeps its visitor signed in: a cookie for a year and
+        // one for the session, given with every answer; the page's style
+        // sheet comes back with whatever cookies the browser holds.
+        for (const char* path : {"/account", "/account.css"}) {
+            site_.Routes().Get(path, [this](const httplib::Request& req, httplib::Response& res) {
+                {
+                    std::lock_guard<std::mutex> lock(visitsMutex_);
+                    visits_.push_back({req.path, req.get_header_value("Cookie")});
+                }
+                res.set_header("Set-Cookie", "login=kept; Max-Age=31536000; Path=/");
+                res.set_header("Set-Cookie", "visit=session; Path=/");
+                if (req.path == "/account.css") res.set_content("body { color: black }", "text/css");
+                else
+                    res.set_content("<html><head><title>Account</title><link rel=\"stylesheet\" href=\"/account.css\">"
+                                    "</head><body>signed in</body></html>",
+                                    "text/html");
+            });
+        }
         site_.Start();
 
         home = Path("home");
-        QDir().mkpath(home + "/Fire_Bird_Data");
-        QDir().mkpath(home + "/temp");
-        ASSERT_TRUE(QFile::copy(MARLUNE_EXE, home + "/marlune"));
-        QFile::setPermissions(home + "/marlune", QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-        ASSERT_EQ(QProcess::execute(MARLUNE_MAKEPICS_EXE, {home}), 0);
-        const QString dataIni = QDir(MARLUNE_SOURCE_DIR).filePath("assets/Data.ini");
-        ASSERT_TRUE(QFile::copy(dataIni, home + "/Data.ini"));
-        for (const char* f : {"OpenNewPage.ini", "RuDivovi.ini"})
-            ASSERT_TRUE(QFile::copy(QDir(MARLUNE_SOURCE_DIR).filePath(QString("assets/") + f), home + "/" + f));
-        ASSERT_EQ(QProcess::execute(MARLUNE_INITDB_EXE, {home + "/Fire_Bird_Data/MARLUNE.FDB", home + "/Data.ini"}), 0);
+        StageHome(home);
         testsupport::WriteFile(home + "/temp/old.txt", "left by the last run");
-
-        platform::SetRegistryPath(Path("registry.ini"));
-        ASSERT_TRUE(platform::WriteRegistryString("Software\\Microsoft\\Internet Explorer\\Main", "Start Page",
-                                                  site_.Url("/home")));
-        platform::SetRegistryPath(QString());
+        SetStartPage(site_.Url("/home"));
 
         QDir().mkpath(Path("tmp"));
         QDir().mkpath(Path("runtime"));
@@ -72,17 +81,50 @@ protected:
         env.insert("XDG_RUNTIME_DIR", Path("runtime"));
         env.insert("HOME", Path("home"));
     }
-    // The staged program, started in its home with the test's environment.
-    void StartProgram(QProcess& p, QProcess::ProcessChannelMode channels = QProcess::MergedChannels) {
+    // A home folder as scripts/run stages it: the program, its pictures,
+    // its settings and an empty database.
+    void StageHome(const QString& dir) {
+        QDir().mkpath(dir + "/Fire_Bird_Data");
+        QDir().mkpath(dir + "/temp");
+        ASSERT_TRUE(QFile::copy(MARLUNE_EXE, dir + "/marlune"));
+        QFile::setPermissions(dir + "/marlune", QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        ASSERT_EQ(QProcess::execute(MARLUNE_MAKEPICS_EXE, {dir}), 0);
+        const QString dataIni = QDir(MARLUNE_SOURCE_DIR).filePath("assets/Data.ini");
+        ASSERT_TRUE(QFile::copy(dataIni, dir + "/Data.ini"));
+        for (const char* f : {"OpenNewPage.ini", "RuDivovi.ini"})
+            ASSERT_TRUE(QFile::copy(QDir(MARLUNE_SOURCE_DIR).filePath(QString("assets/") + f), dir + "/" + f));
+        ASSERT_EQ(QProcess::execute(MARLUNE_INITDB_EXE, {dir + "/Fire_Bird_Data/MARLUNE.FDB", dir + "/Data.ini"}), 0);
+    }
+    // The page the first tab browses at start.
+    void SetStartPage(const QString& url) {
+        platform::SetRegistryPath(Path("registry.ini"));
+        ASSERT_TRUE(platform::WriteRegistryString("Software\\Microsoft\\Internet Explorer\\Main", "Start Page", url));
+        platform::SetRegistryPath(QString());
+    }
+    // The staged program, started in its home (`dir`, the test's home
+    // unless given) with the test's environment.
+    void StartProgram(QProcess& p, QProcess::ProcessChannelMode channels = QProcess::MergedChannels,
+                      const QString& dir = QString()) {
+        const QString in = dir.isEmpty() ? home : dir;
         p.setProcessEnvironment(env);
-        p.setWorkingDirectory(home);
+        p.setWorkingDirectory(in);
         p.setProcessChannelMode(channels);
-        p.start(home + "/marlune");
+        p.start(in + "/marlune");
+    }
+    // The Cookie headers the account site got for `path`, in order.
+    QStringList CookiesSentTo(const std::string& path) {
+        std::lock_guard<std::mutex> lock(visitsMutex_);
+        QStringList out;
+        for (const auto& [p, cookies] : visits_)
+            if (p == path) out << QString::fromStdString(cookies);
+        return out;
     }
     QString home;
     QProcessEnvironment env;
     std::atomic<int> homeRequests{0};
-    // Last, so it stops before what its handler counts into goes.
+    std::mutex visitsMutex_;
+    std::vector<std::pair<std::string, std::string>> visits_;
+    // Last, so it stops before what its handlers count into goes.
     testsupport::LoopbackServer site_;
 };
 
@@ -104,6 +146,51 @@ TEST_F(ProgramTest, StartsBrowsesTheHomePageAndEndsCleanly) {
     EXPECT_EQ(p.exitCode(), 0) << p.readAll().constData();
     // The instance name went with the program.
     EXPECT_FALSE(QFileInfo::exists(Path("tmp/myname")));
+}
+
+// What a site stores in the browser lasts from one run to the next: a
+// cookie given a lifetime in one run is sent again at the next start from
+// the same home, a session cookie is not, and a program started from
+// another home has cookies of its own. They are kept in the home's
+// WebProfile/ folder, not in the user's own folders (the user's home here
+// is the first program home, so a profile kept there would be seen by the
+// second home as well).
+TEST_F(ProgramTest, CookiesGivenALifetimeLastToTheNextStartFromTheSameHome) {
+    SetStartPage(site_.Url("/account"));
+    const QString other = Path("other");
+    StageHome(other);
+    // One run from `dir`: started, left until `done`, then closed as the
+    // desktop closes it.
+    const auto run = [&](const QString& dir, const std::function<bool()>& done) {
+        QProcess p;
+        StartProgram(p, QProcess::MergedChannels, dir);
+        ASSERT_TRUE(p.waitForStarted(10000));
+        ASSERT_TRUE(QTest::qWaitFor(done, 60000)) << p.readAll().constData();
+        p.terminate();
+        ASSERT_TRUE(p.waitForFinished(60000));
+        EXPECT_EQ(p.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(p.exitCode(), 0) << p.readAll().constData();
+    };
+
+    // First run: the page's style sheet brings both cookies back, so the
+    // browser holds them when the program ends.
+    run(home, [&] { return CookiesSentTo("/account.css").size() >= 1; });
+    ASSERT_EQ(CookiesSentTo("/account"), QStringList{""});
+    const QString held = CookiesSentTo("/account.css").first();
+    EXPECT_TRUE(held.contains("login=kept")) << qPrintable(held);
+    EXPECT_TRUE(held.contains("visit=session")) << qPrintable(held);
+    EXPECT_TRUE(QFileInfo(home + "/WebProfile").isDir());
+
+    // Next start from the same home: the first request already has the
+    // lasting cookie, and only that one.
+    run(home, [&] { return CookiesSentTo("/account").size() >= 2; });
+    const QString again = CookiesSentTo("/account").at(1);
+    EXPECT_TRUE(again.contains("login=kept")) << qPrintable(again);
+    EXPECT_FALSE(again.contains("visit=session")) << qPrintable(again);
+
+    // Another home, with the same user's home folder: nothing of the first.
+    run(other, [&] { return CookiesSentTo("/account").size() >= 3; });
+    EXPECT_EQ(CookiesSentTo("/account").at(2), "");
 }
 
 // An end signal once the database is open, whenever it comes: the program

@@ -5,6 +5,7 @@
 #include <QPointer>
 #include <QTest>
 #include <QWebEnginePage>
+#include <QWebEngineProfile>
 #include <QWebEngineScript>
 #include <QWebEngineSettings>
 #include <QWebEngineView>
@@ -17,6 +18,7 @@
 #include <thread>
 
 #include "platform/browser.h"
+#include "platform/qt/pictures.h"
 #include "platform/qt/webbrowser.h"
 #include "platform/registry.h"
 #include "support/fake_browser.h"
@@ -432,6 +434,76 @@ TEST_F(QtWebBrowserTest, LoadsPagesRaisesEventsAndStopsWhenReleased) {
     EXPECT_EQ(log.Total(), total);
     EXPECT_EQ(b.Hint, home);
     EXPECT_TRUE(b.OnTitleChange.Bound());
+}
+
+// The warnings Qt reports while one of these lives.
+class WarningLog {
+public:
+    WarningLog() {
+        current_ = this;
+        previous_ = qInstallMessageHandler([](QtMsgType type, const QMessageLogContext& context, const QString& msg) {
+            if (type == QtWarningMsg || type == QtCriticalMsg) current_->warnings << msg;
+            if (current_->previous_) current_->previous_(type, context, msg);
+        });
+    }
+    ~WarningLog() {
+        qInstallMessageHandler(previous_);
+        current_ = nullptr;
+    }
+    QStringList warnings;
+
+private:
+    static inline WarningLog* current_ = nullptr;
+    QtMessageHandler previous_ = nullptr;
+};
+
+// Every control uses one profile that keeps its data on disk, in the
+// WebProfile/ folder of the home it was made in; the script switch stays
+// each page's own. Closing the profile releases the pages still on it
+// first, which the engine requires, and the next control makes it again in
+// the home of that moment.
+TEST_F(QtWebBrowserTest, ControlsShareOneProfileKeptInTheHomesWebProfileFolder) {
+    using platform::QtWebBrowser;
+    const QString processHome = platform::HomeDir();
+    platform::CloseBrowserProfile();  // one an earlier test of this program made
+    platform::SetHomeDir(Path("first"));
+    QWidget host;
+    QtWebBrowser a(&host), b(&host);
+    QPointer<QWebEngineProfile> profile = a.Page()->profile();
+    ASSERT_FALSE(profile.isNull());
+    EXPECT_EQ(b.Page()->profile(), profile.data());
+    EXPECT_EQ(platform::WebProfileRoot(), Path("first/WebProfile/"));
+    EXPECT_FALSE(profile->isOffTheRecord());
+    EXPECT_EQ(profile->persistentStoragePath(), Path("first/WebProfile"));
+    EXPECT_EQ(profile->cachePath(), Path("first/WebProfile"));
+    EXPECT_EQ(profile->httpCacheType(), QWebEngineProfile::DiskHttpCache);
+    EXPECT_EQ(profile->persistentCookiesPolicy(), QWebEngineProfile::AllowPersistentCookies);
+
+    a.SetDownloadOptions(platform::kDownloadScriptsOff);
+    EXPECT_FALSE(a.Page()->settings()->testAttribute(QWebEngineSettings::JavascriptEnabled));
+    EXPECT_TRUE(b.Page()->settings()->testAttribute(QWebEngineSettings::JavascriptEnabled));
+    EXPECT_TRUE(profile->settings()->testAttribute(QWebEngineSettings::JavascriptEnabled));
+
+    EventLog log;
+    log.Watch(a);
+    ASSERT_TRUE(LoadAndWait(a, log, site.Url("/")));
+    QPointer<QWebEnginePage> pageA = a.Page(), pageB = b.Page();
+    {
+        WarningLog qt;
+        platform::CloseBrowserProfile();
+        EXPECT_EQ(qt.warnings, QStringList());
+    }
+    EXPECT_TRUE(profile.isNull());
+    EXPECT_TRUE(pageA.isNull());
+    EXPECT_TRUE(pageB.isNull());
+    EXPECT_TRUE(a.Released());
+    EXPECT_TRUE(b.Released());
+
+    platform::SetHomeDir(Path("second"));
+    QtWebBrowser c(&host);
+    EXPECT_EQ(c.Page()->profile()->persistentStoragePath(), Path("second/WebProfile"));
+    platform::CloseBrowserProfile();
+    platform::SetHomeDir(processHome);
 }
 
 TEST_F(QtWebBrowserTest, AnUntitledPageHasNoTitleAndIsNamedByItsAddress) {

@@ -22,6 +22,7 @@ void Picture(const QString& path, int w, int h, const char* format) {
 
 void MainWindowTest::SetUp() {
     ASSERT_TRUE(tmp.isValid());
+    previousHome_ = platform::HomeDir();
     platform::SetHomeDir(tmp.path());
     platform::SetRegistryPath(Path("registry.ini"));
     platform::SetMessageBoxHook([this](const QString& text, const QString& caption, platform::MsgIcon icon) {
@@ -36,12 +37,14 @@ void MainWindowTest::TearDown() {
     historyManager.reset();
     delete w;
     w = nullptr;
+    // The browser profile was made in this home; the next test makes its own.
+    platform::CloseBrowserProfile();
     dataModule.reset();
     frmDataM = nullptr;
     browsers.reset();
     platform::SetMessageBoxHook(nullptr);
     platform::SetRegistryPath(QString());
-    platform::SetHomeDir(QString());
+    platform::SetHomeDir(previousHome_);
 }
 
 void MainWindowTest::StageHome() {

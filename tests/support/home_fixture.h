@@ -57,6 +57,9 @@ protected:
     // Answer given to the next message boxes.
     int messageAnswer = QMessageBox::Ok;
     FakeBrowser* WebBro() const { return static_cast<FakeBrowser*>(w->WebBro); }
+
+private:
+    QString previousHome_;
 };
 
 // The main window made and shown, with the first tab's calls cleared.

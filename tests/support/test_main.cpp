@@ -1,12 +1,14 @@
 // Test entry: a Qt application on the offscreen platform, a private
-// Firebird lock folder so that test runs never share engine state, and a
-// private temporary folder.
+// Firebird lock folder so that test runs never share engine state, a
+// private temporary folder and a private program home.
 
 #include <QApplication>
 #include <QDir>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include "platform/browser.h"
+#include "platform/qt/pictures.h"
 #include "support/loopback_server.h"
 
 int main(int argc, char** argv) {
@@ -18,10 +20,19 @@ int main(int argc, char** argv) {
     // find each other's main window.
     QTemporaryDir privateTmp;
     qputenv("TMPDIR", privateTmp.path().toUtf8());
+    // The program's home, for the tests that stage none of their own: the
+    // browser engine keeps its profile there, and the folder of the test
+    // programs, the home otherwise, is shared by all of them side by side.
+    QTemporaryDir privateHome;
+    platform::SetHomeDir(privateHome.path());
     // Read by the browser engine when it starts, in the tests that make one.
     testsupport::AllowWebEngineAsRoot();
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
+    const int rc = RUN_ALL_TESTS();
+    // Pages and profile go while the engine runs; it stops with the
+    // application.
+    platform::CloseBrowserProfile();
+    return rc;
 }

@@ -18,7 +18,10 @@
 #include <QWebEngineSettings>
 #include <QWebEngineView>
 #include <QtGlobal>
+#include <algorithm>
+#include <utility>
 
+#include "platform/qt/pictures.h"
 #include "platform/registry.h"
 
 namespace platform {
@@ -28,6 +31,23 @@ namespace {
 const QString kHomeKey = QStringLiteral("Software\\Microsoft\\Internet Explorer\\Main");
 const QString kHomeValue = QStringLiteral("Start Page");
 const QString kBlank = QStringLiteral("about:blank");
+const QString kProfileName = QStringLiteral("WebProfile");
+
+// The shared profile, the controls alive and the views of released controls
+// still waiting for their deferred deletion: what must go before the
+// profile does.
+QWebEngineProfile*& Profile() {
+    static QWebEngineProfile* profile = nullptr;
+    return profile;
+}
+std::vector<QtWebBrowser*>& Controls() {
+    static std::vector<QtWebBrowser*> controls;
+    return controls;
+}
+std::vector<QPointer<QWebEngineView>>& DeferredViews() {
+    static std::vector<QPointer<QWebEngineView>> views;
+    return views;
+}
 
 bool IsEditCommand(OleCmd cmd) {
     return cmd == OleCmd::Cut || cmd == OleCmd::Copy || cmd == OleCmd::Paste || cmd == OleCmd::SelectAll;
@@ -110,12 +130,35 @@ private:
     bool SilentNow() const { return !owner_ || owner_->silent_; }
 };
 
+QString WebProfileRoot() { return HomeDir() + kProfileName + QLatin1Char('/'); }
+
 QWebEngineProfile* QtWebBrowser::SharedProfile() {
-    // A profile without a storage name is off the record. It is never
-    // deleted: pages must not outlive their profile, and the engine tears
-    // itself down at the application's end.
-    static QWebEngineProfile* profile = new QWebEngineProfile();
+    QWebEngineProfile*& profile = Profile();
+    if (profile) return profile;
+    // A profile with a storage name keeps its data on disk. Its folders are
+    // set before any page uses it; only the engine's small preferences file
+    // is written at its default place first, as the profile is made.
+    const QString folder = QDir::cleanPath(WebProfileRoot());
+    profile = new QWebEngineProfile(kProfileName);
+    profile->setPersistentStoragePath(folder);
+    profile->setCachePath(folder);
+    // Cookies given a lifetime are kept as such; session cookies end with
+    // the run, as in any browser.
+    profile->setPersistentCookiesPolicy(QWebEngineProfile::AllowPersistentCookies);
     return profile;
+}
+
+void CloseBrowserProfile() {
+    QWebEngineProfile*& profile = Profile();
+    if (!profile) return;
+    // Pages must go before their profile: one left over makes the engine
+    // keep the profile's data half let go, and it may never be written.
+    const std::vector<QtWebBrowser*> controls = Controls();
+    for (QtWebBrowser* b : controls) b->Release();
+    std::vector<QPointer<QWebEngineView>> deferred;
+    deferred.swap(DeferredViews());
+    for (const QPointer<QWebEngineView>& view : deferred) delete view.data();
+    delete std::exchange(profile, nullptr);
 }
 
 template <typename Fn>
@@ -134,9 +177,10 @@ void QtWebBrowser::Raise(Fn&& fn) {
 }
 
 QtWebBrowser::QtWebBrowser(QWidget* parent) {
+    Controls().push_back(this);
     view_ = new QWebEngineView(parent);
     // The page goes in before the view is asked for one, or the view would
-    // make its own on the default (disk-backed) profile.
+    // make its own on the engine's default profile.
     page_ = new EnginePage(this, view_);
     view_->setPage(page_);
     SetDownloadOptions(options_);
@@ -185,6 +229,7 @@ QtWebBrowser::QtWebBrowser(QWidget* parent) {
 
 QtWebBrowser::~QtWebBrowser() {
     DropEngine(raising_ > 0);
+    std::erase(Controls(), this);
 }
 
 void QtWebBrowser::DropEngine(bool deferred) {
@@ -199,7 +244,10 @@ void QtWebBrowser::DropEngine(bool deferred) {
     view->hide();
     if (deferred) {
         // A handler is releasing the control that raised its event: the page
-        // is still on the call stack, so it goes once the event is over.
+        // is still on the call stack, so it goes once the event is over
+        // (or with the profile, should that close first).
+        std::erase_if(DeferredViews(), [](const QPointer<QWebEngineView>& v) { return v.isNull(); });
+        DeferredViews().emplace_back(view);
         view->deleteLater();
     } else {
         delete page;  // before its view, which shows it

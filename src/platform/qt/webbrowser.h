@@ -3,8 +3,9 @@
 // with a page of our own that turns the engine's signals and requests into
 // the control's events.
 //
-// All controls share one off-the-record profile, so no cookies, cache or
-// history reach the disk.
+// All controls share one profile kept in the home's WebProfile/ folder, so
+// the cookies that sites give a lifetime, the cache and the sites' own
+// storage last from one run to the next, as they do in the system's browser.
 
 #include <QObject>
 #include <QPointer>
@@ -19,6 +20,10 @@ class QWebEngineView;
 class QWebEngineProfile;
 
 namespace platform {
+
+// Where the shared profile keeps cookies, cache and site storage: WebProfile/
+// in the program's home folder.
+QString WebProfileRoot();
 
 // The engine's signals become the control's events: a navigation request is
 // before-navigate (always let through), a URL change navigate-complete (and a
@@ -79,7 +84,9 @@ public:
 
     bool Silent() const { return silent_; }
 
-    // The profile every control uses (made on first use).
+    // The profile every control uses, made on first use in the WebProfile/
+    // folder of the home of that moment (see WebProfileRoot); closed by
+    // CloseBrowserProfile, after which the next use makes it again.
     static QWebEngineProfile* SharedProfile();
 
 private:
