@@ -164,6 +164,8 @@ void TF_History_Delphi::suiButton1Click() {
     // of its own making.
     QTreeWidgetItem* node = TreeView1->currentItem();
     if (!node || !node->isSelected() || !node->parent()) return;
+    // Chosen for this one delete, however it ends.
+    TreeView1->selectionModel()->clear();
     // The folder is the node's whole path below "History".
     QStringList names;
     for (QTreeWidgetItem* n = node; n->parent(); n = n->parent()) names.prepend(n->text(0));
@@ -215,6 +217,8 @@ void TF_History_Delphi::suiButton2Click() {
     // Only the row the user sees selected.
     const int row = DBGrid1->currentRow();
     if (row < 0 || !DBGrid1->selectionModel()->isRowSelected(row, QModelIndex())) return;
+    // The grid shows every row after the delete, no longer the chosen day's.
+    TreeView1->selectionModel()->clear();
     QTableWidgetItem* cell = DBGrid1->item(row, kTimeColumn);
     const QString t = cell ? cell->text() : QString();
     // The file goes first: when it stays, so does the row that names it.

@@ -41,21 +41,22 @@ inline int DigitValue(char16_t c, bool hex) {
     return -1;
 }
 
-void AppendCodePoint(QString& out, char32_t cp) {
+// What one reference stands for: one or two UTF-16 units.
+struct Units {
+    char16_t unit[2] = {0, 0};
+    int count = 0;
+};
+
+Units FromCodePoint(char32_t cp) {
     if (cp == 0 || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) cp = 0xFFFD;
     if (cp >= 0x80 && cp <= 0x9F && kWindows1252[cp - 0x80]) cp = kWindows1252[cp - 0x80];
-    if (cp > 0xFFFF) {
-        out += QChar(QChar::highSurrogate(cp));
-        out += QChar(QChar::lowSurrogate(cp));
-    } else {
-        out += QChar(char16_t(cp));
-    }
+    if (cp > 0xFFFF) return {{QChar::highSurrogate(cp), QChar::lowSurrogate(cp)}, 2};
+    return {{char16_t(cp), 0}, 1};
 }
 
-// The reference that begins with the "&" at `at`: its length and what it
-// stands for appended to `out`; 0 (and nothing appended) when none begins
-// there.
-qsizetype DecodeOne(QStringView t, qsizetype at, QString& out) {
+// The reference that begins with the "&" at `at`: its length, and what it
+// stands for in `units`; 0 when none begins there.
+qsizetype DecodeOne(QStringView t, qsizetype at, Units& units) {
     const qsizetype n = t.size();
     qsizetype i = at + 1;
     if (i < n && t[i] == u'#') {
@@ -69,7 +70,7 @@ qsizetype DecodeOne(QStringView t, qsizetype at, QString& out) {
             value = std::min<char32_t>(value * (hex ? 16 : 10) + d, 0x110000);
         }
         if (i == digits || i >= n || t[i] != u';') return 0;
-        AppendCodePoint(out, value);
+        units = FromCodePoint(value);
         return i + 1 - at;
     }
     const qsizetype name = i;
@@ -84,34 +85,28 @@ qsizetype DecodeOne(QStringView t, qsizetype at, QString& out) {
         return std::strcmp(r.name, k) < 0;
     });
     if (hit == end || std::strcmp(hit->name, key) != 0) return 0;
-    out += QChar(hit->units[0]);
-    if (hit->units[1]) out += QChar(hit->units[1]);
+    units = {{hit->units[0], hit->units[1]}, hit->units[1] ? 2 : 1};
     return i + 1 - at;
 }
 
 }  // namespace
 
 bool DecodeCharacterReferences(QStringView text, QString& out) {
-    qsizetype amp = scan::IndexOf(text, u'&');
-    if (amp < 0) return false;
     QString decoded;
     qsizetype copied = 0;  // text before this is in `decoded` already
-    bool any = false;
-    for (; amp >= 0; amp = scan::IndexOf(text, u'&', amp + 1)) {
-        const qsizetype before = decoded.size();
-        if (!any) decoded.reserve(text.size());
+    // An "&" that begins no reference costs nothing but the look at it: it
+    // is copied later with the text around it.
+    for (qsizetype amp = scan::IndexOf(text, u'&'); amp >= 0; amp = scan::IndexOf(text, u'&', amp + 1)) {
+        Units units;
+        const qsizetype length = DecodeOne(text, amp, units);
+        if (length == 0) continue;
+        if (decoded.isNull()) decoded.reserve(text.size());
         decoded += text.sliced(copied, amp - copied);
-        const qsizetype length = DecodeOne(text, amp, decoded);
-        if (length == 0) {
-            // Stays as written: copied with the text that follows.
-            decoded.truncate(before);
-            continue;
-        }
-        any = true;
+        decoded.append(reinterpret_cast<const QChar*>(units.unit), units.count);
         copied = amp + length;
         amp = copied - 1;
     }
-    if (!any) return false;
+    if (decoded.isNull()) return false;
     decoded += text.sliced(copied);
     out = std::move(decoded);
     return true;

@@ -214,7 +214,7 @@ void ExtractLinks(const AnchorList& anchors, const ParseSite& site, LinkList& li
             const TextSpan m = FindLink(anchor);
             if (!m.found()) continue;
             const QStringView text = AnchorTitle(anchor, stripped, decoded);
-            if (title.isNull() || text != title) title = text.data() == decoded.data() ? decoded : text.toString();
+            if (title.isNull() || text != title) title = text.data() == decoded.constData() ? decoded : text.toString();
             ResolveLink(anchor.sliced(m.pos + 5, m.len - 5), title, site, links, report);
         }
     } catch (...) {

@@ -429,6 +429,12 @@ TEST_F(HistoryTest, DeleteListKeepsJustTheRowsOfTheFilesThatStay) {
         shown.sort();
         EXPECT_EQ(shown, Rows("DOWN_TIME")) << c.name;
         EXPECT_EQ(Manager()->DBGrid1->currentRow(), -1) << c.name;
+        // Nor does the day stay chosen: another click deletes nothing more.
+        EXPECT_TRUE(Manager()->TreeView1->selectedItems().isEmpty()) << c.name;
+        messages.clear();
+        Click(Manager()->suiButton1);
+        EXPECT_TRUE(messages.empty()) << c.name;
+        EXPECT_EQ(Rows("DOWN_TIME"), c.keptRows + QStringList{"03-08-2006-11-00-00"}) << c.name;
         c.unblock();
         Click(Manager()->suiButton3);
     }
@@ -454,14 +460,14 @@ TEST_F(HistoryTest, DeleteWebpageRemovesOneRowAndItsFile) {
     Manager()->TreeView1Click();
     ASSERT_EQ(Manager()->DBGrid1->rowCount(), 2);
     const QString t = Manager()->DBGrid1->item(1, 2)->text();
-    Manager()->DBGrid1->setCurrentCell(1, 0);
+    ClickRow(1);
     Press(Manager()->suiButton2);
     EXPECT_EQ(Rows("DOWN_TIME").size(), 1);
     EXPECT_FALSE(Rows("DOWN_TIME").contains(t));
     EXPECT_EQ(DayFiles("03-07-2006"), QStringList{Rows("DOWN_TIME").value(0) + ".htm"});
     EXPECT_EQ(Manager()->DBGrid1->rowCount(), 1);
     // The last snapshot of the day: the empty folder and its node stay.
-    Manager()->DBGrid1->setCurrentCell(0, 0);
+    ClickRow(0);
     Press(Manager()->suiButton2);
     EXPECT_TRUE(DayFiles("03-07-2006").isEmpty());
     EXPECT_TRUE(QFileInfo(Home("WebSnapshot/03-07-2006")).isDir());
@@ -525,6 +531,12 @@ TEST_F(HistoryTest, DeleteWebpageActsOnlyOnTheRowTheUserChose) {
     Enter();
     Click(Manager()->suiButton2);
     EXPECT_EQ(Rows("DOWN_TIME"), left);
+    // Nor is the day any longer: the grid lists every row now, and Delete
+    // List leaves the day alone.
+    EXPECT_TRUE(Manager()->TreeView1->selectedItems().isEmpty());
+    Click(Manager()->suiButton1);
+    EXPECT_EQ(Rows("DOWN_TIME"), left);
+    EXPECT_EQ(DayFiles(day), (QStringList{left[0] + ".htm", left[1] + ".htm"}));
     // A row clicked and clicked off again with Ctrl is no longer chosen.
     const int last = GridTimes(grid).indexOf(left[1]);
     ASSERT_GE(last, 0);

@@ -457,6 +457,15 @@ TEST(ParseHostile, LongSpaceRunAfterHref) {
     EXPECT_EQ(links[0].Title, "T");
 }
 
+TEST(ParseHostile, AMillionAmpersandsThatBeginNoReference) {
+    // Each "&" is looked at once, whatever stands before it.
+    const QString text = "&amp;" + QString("Q&A ").repeated(1'000'000) + "&lt;";
+    const LinkList links = Parse("<a href=\"x?" + QString("a&b").repeated(1'000'000) + "&amp;\">" + text + "</a>");
+    ASSERT_EQ(links.size(), 1);
+    EXPECT_EQ(links[0].Title, ("&" + QString("Q&A ").repeated(1'000'000) + "<").left(data::kNewsTextLength));
+    EXPECT_TRUE(links[0].Url.startsWith(kDir + "x?a&ba&b"));
+}
+
 TEST(ParseHostile, AnchorOfTenMillionCharacters) {
     // The engine's lazy ".*?" gives up on a span this long.
     const LinkList links = Parse("<a href=\"x.htm\">" + QString(10'000'000, u'z') + "</a>");
