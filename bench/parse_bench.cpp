@@ -53,7 +53,7 @@ void BM_ParsePage(benchmark::State& state) {
     }
     state.SetBytesProcessed(state.iterations() * bytes.size());
 }
-BENCHMARK(BM_ParsePage)->ArgName("references")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ParsePage)->ArgName("references")->Arg(0)->Unit(benchmark::kMillisecond);
 
 void BM_DecodeAndParsePage(benchmark::State& state) {
     const QByteArray bytes = NewsPage();
@@ -128,3 +128,7 @@ void BM_CharsetOfMegabyteHeader(benchmark::State& state) {
     for (auto _ : state) benchmark::DoNotOptimize(monitor::DecodePage("x", header));
 }
 BENCHMARK(BM_CharsetOfMegabyteHeader)->Unit(benchmark::kMillisecond);
+
+// Last: what its many decoded titles leave in the heap changes how the
+// large fresh lists above first touch their memory, and so their figures.
+BENCHMARK(BM_ParsePage)->ArgName("references")->Arg(1)->Unit(benchmark::kMillisecond);
