@@ -3,14 +3,14 @@
 // executable, Data.ini with a fresh database, the one-word files, pictures,
 // temp/, and a private registry, runtime and temporary folder.
 
-#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QString>
-#include <QThread>
 #include <cstdio>
+
+#include "support/xvfb.h"
 
 namespace bench {
 
@@ -40,13 +40,16 @@ inline bool StageHome(const QString& root, const QString& exe, QProcessEnvironme
 }
 
 // On an X screen, as a user runs the program: a private Xvfb in `xvfb`
-// unless a screen or a platform was given.
+// unless a screen or a platform was given. Without one it says why and
+// the program runs on its default platform.
 inline void StartScreen(QProcess& xvfb, QProcessEnvironment& env) {
     if (qEnvironmentVariableIsSet("QT_QPA_PLATFORM") || qEnvironmentVariableIsSet("DISPLAY")) return;
-    const QString display = QString(":%1").arg(700 + QCoreApplication::applicationPid() % 200);
-    xvfb.start("Xvfb", {display, "-nolisten", "tcp", "-screen", "0", "1280x1024x24"});
-    if (!xvfb.waitForStarted(10000)) return;
-    for (int i = 0; i < 100 && !QFile::exists("/tmp/.X11-unix/X" + display.mid(1)); ++i) QThread::msleep(100);
+    QString error;
+    const QString display = testsupport::StartXvfb(xvfb, error, "1280x1024x24");
+    if (display.isEmpty()) {
+        std::fprintf(stderr, "no X screen: %s\n", qPrintable(error));
+        return;
+    }
     env.insert("QT_QPA_PLATFORM", "xcb");
     env.insert("DISPLAY", display);
 }
