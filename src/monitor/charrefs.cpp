@@ -13,14 +13,16 @@ namespace {
 struct NamedReference {
     const char* name;
     char16_t units[2];  // the second is 0 for a single unit
+    bool legacy;        // also read without its ";"
 };
 
 constexpr NamedReference kNamed[] = {
 #include "monitor/charrefs_table.inc"
 };
 
-// No name in the table is longer.
+// No name in the table is longer; no legacy name is longer than the second.
 constexpr qsizetype kLongestName = 31;
+constexpr qsizetype kLongestLegacyName = 6;
 
 // What browsers show for the numbers 0x80 to 0x9F, which pages mean as
 // Windows-1252 bytes; 0 where that byte has no character (the number stays).
@@ -54,9 +56,22 @@ Units FromCodePoint(char32_t cp) {
     return {{char16_t(cp), 0}, 1};
 }
 
+// The named reference whose name is the `length` characters of `t` from
+// `at` (ASCII letters and digits), or none.
+const NamedReference* Lookup(QStringView t, qsizetype at, qsizetype length) {
+    char key[kLongestName + 1];
+    for (qsizetype k = 0; k < length; ++k) key[k] = char(t[at + k].unicode());
+    key[length] = 0;
+    const auto* end = std::end(kNamed);
+    const auto* hit = std::lower_bound(std::begin(kNamed), end, key, [](const NamedReference& r, const char* k) {
+        return std::strcmp(r.name, k) < 0;
+    });
+    return hit != end && std::strcmp(hit->name, key) == 0 ? hit : nullptr;
+}
+
 // The reference that begins with the "&" at `at`: its length, and what it
 // stands for in `units`; 0 when none begins there.
-qsizetype DecodeOne(QStringView t, qsizetype at, Units& units) {
+qsizetype DecodeOne(QStringView t, qsizetype at, ReferenceContext context, Units& units) {
     const qsizetype n = t.size();
     qsizetype i = at + 1;
     if (i < n && t[i] == u'#') {
@@ -69,36 +84,49 @@ qsizetype DecodeOne(QStringView t, qsizetype at, Units& units) {
             // Past U+10FFFF the exact number no longer matters.
             value = std::min<char32_t>(value * (hex ? 16 : 10) + d, 0x110000);
         }
-        if (i == digits || i >= n || t[i] != u';') return 0;
+        if (i == digits) return 0;
         units = FromCodePoint(value);
-        return i + 1 - at;
+        if (i < n && t[i] == u';') ++i;
+        return i - at;
     }
+    // The letters and digits after "&", as far as a name could reach.
     const qsizetype name = i;
     while (i < n && i - name <= kLongestName && IsAsciiAlnum(t[i].unicode())) ++i;
-    const qsizetype length = i - name;
-    if (length == 0 || length > kLongestName || i >= n || t[i] != u';') return 0;
-    char key[kLongestName + 1];
-    for (qsizetype k = 0; k < length; ++k) key[k] = char(t[name + k].unicode());
-    key[length] = 0;
-    const auto* end = std::end(kNamed);
-    const auto* hit = std::lower_bound(std::begin(kNamed), end, key, [](const NamedReference& r, const char* k) {
-        return std::strcmp(r.name, k) < 0;
-    });
-    if (hit == end || std::strcmp(hit->name, key) != 0) return 0;
-    units = {{hit->units[0], hit->units[1]}, hit->units[1] ? 2 : 1};
-    return i + 1 - at;
+    const qsizetype run = i - name;
+    if (run == 0) return 0;
+    // The whole run with its ";" is the longest reference that can begin here.
+    if (run <= kLongestName && i < n && t[i] == u';') {
+        if (const NamedReference* hit = Lookup(t, name, run)) {
+            units = {{hit->units[0], hit->units[1]}, hit->units[1] ? 2 : 1};
+            return run + 2;
+        }
+    }
+    // Else the longest legacy name the run begins with, read without ";".
+    for (qsizetype length = std::min(run, kLongestLegacyName); length > 0; --length) {
+        const NamedReference* hit = Lookup(t, name, length);
+        if (!hit || !hit->legacy) continue;
+        // In an attribute, "&copy=2" and "&copyright" are not references:
+        // such addresses were written before the names were read so.
+        if (context == ReferenceContext::Attribute && name + length < n) {
+            const char16_t next = t[name + length].unicode();
+            if (next == u'=' || IsAsciiAlnum(next)) return 0;
+        }
+        units = {{hit->units[0], hit->units[1]}, hit->units[1] ? 2 : 1};
+        return length + 1;
+    }
+    return 0;
 }
 
 }  // namespace
 
-bool DecodeCharacterReferences(QStringView text, QString& out) {
+bool DecodeCharacterReferences(QStringView text, QString& out, ReferenceContext context) {
     QString decoded;
     qsizetype copied = 0;  // text before this is in `decoded` already
     // An "&" that begins no reference costs nothing but the look at it: it
     // is copied later with the text around it.
     for (qsizetype amp = scan::IndexOf(text, u'&'); amp >= 0; amp = scan::IndexOf(text, u'&', amp + 1)) {
         Units units;
-        const qsizetype length = DecodeOne(text, amp, units);
+        const qsizetype length = DecodeOne(text, amp, context, units);
         if (length == 0) continue;
         if (decoded.isNull()) decoded.reserve(text.size());
         decoded += text.sliced(copied, amp - copied);
@@ -112,9 +140,9 @@ bool DecodeCharacterReferences(QStringView text, QString& out) {
     return true;
 }
 
-QString DecodedCharacterReferences(QStringView text) {
+QString DecodedCharacterReferences(QStringView text, ReferenceContext context) {
     QString out;
-    return DecodeCharacterReferences(text, out) ? out : text.toString();
+    return DecodeCharacterReferences(text, out, context) ? out : text.toString();
 }
 
 }  // namespace monitor

@@ -281,4 +281,43 @@ bool LinkResolver::ResolvesItself(QStringView link) const {
     return Fast(link, out);
 }
 
+namespace {
+
+inline bool IsTabOrNewline(QChar c) { return c == u'\t' || c == u'\n' || c == u'\r'; }
+inline bool IsControlOrSpace(QChar c) { return c.unicode() <= u' '; }
+
+}  // namespace
+
+QStringView ReadAsAddress(QString& address) {
+    address.removeIf(IsTabOrNewline);
+    QStringView view(address);
+    while (!view.isEmpty() && IsControlOrSpace(view.front())) view = view.sliced(1);
+    while (!view.isEmpty() && IsControlOrSpace(view.back())) view.chop(1);
+    return view;
+}
+
+bool IsScriptAddress(QStringView address) {
+    static constexpr QLatin1StringView kSchemes[] = {QLatin1StringView("javascript"), QLatin1StringView("vbscript"),
+                                                     QLatin1StringView("data")};
+    constexpr qsizetype kLongest = 10;
+    char16_t scheme[kLongest];
+    qsizetype length = 0;
+    qsizetype i = 0;
+    while (i < address.size() && IsControlOrSpace(address[i])) ++i;
+    for (; i < address.size(); ++i) {
+        const char16_t c = address[i].unicode();
+        if (IsTabOrNewline(c)) continue;
+        if (c == u':') break;
+        // Any other character ends the look: it is no scheme, or none of these.
+        if (length == kLongest || !IsAlnum(c)) return false;
+        scheme[length++] = c | 0x20;  // a letter in lower case; a digit is no letter of these names
+    }
+    if (i == address.size()) return false;
+    const QStringView found(scheme, length);
+    for (QLatin1StringView name : kSchemes) {
+        if (found == name) return true;
+    }
+    return false;
+}
+
 }  // namespace monitor

@@ -44,4 +44,14 @@ private:
 // a text that is no URL at all is kept as it stands.
 QString ResolveUrl(const QUrl& base, const QString& cleanedLink);
 
+// An address as a browser reads it before anything else: every tab, line
+// feed and carriage return taken out of `address` (in place), and the
+// control characters and spaces around what is left not part of it.
+QStringView ReadAsAddress(QString& address);
+
+// Whether the address, read as a browser reads it, has the scheme
+// "javascript", "vbscript" or "data", in any case: opening it would run a
+// script or show a document made by whoever wrote it.
+bool IsScriptAddress(QStringView address);
+
 }  // namespace monitor

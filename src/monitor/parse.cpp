@@ -156,22 +156,43 @@ TextSpan FindLink(QStringView a) {
     return {};
 }
 
-// One walk over the anchor, looking at each place for the word that may
-// begin there.
-bool KeepAnchor(QStringView anchor) {
-    const qsizetype n = anchor.size();
+namespace {
+
+// Whether one of the filter's words stands in the text, in one walk over
+// it: `wordAt` names the only word that may begin with a character (empty
+// for none), so each place costs one comparison at most.
+template <typename WordAt>
+bool HoldsAny(QStringView text, WordAt wordAt) {
+    const qsizetype n = text.size();
     for (qsizetype i = 0; i < n; ++i) {
-        QStringView word;
-        switch (anchor[i].unicode()) {
-        case u'j': word = u"javascript"; break;
-        case u'<': word = u"<img"; break;
-        case u'o': word = u"onclick"; break;
-        case u'm': word = u"mms"; break;
-        default: continue;
-        }
-        if (n - i >= word.size() && StandsAt(anchor, i, word)) return false;
+        const QStringView word = wordAt(text[i].unicode());
+        if (!word.isEmpty() && n - i >= word.size() && StandsAt(text, i, word)) return true;
     }
-    return true;
+    return false;
+}
+
+}  // namespace
+
+bool KeepAnchor(QStringView anchor) {
+    return !HoldsAny(anchor, [](char16_t c) -> QStringView {
+        switch (c) {
+        case u'j': return u"javascript";
+        case u'<': return u"<img";
+        case u'o': return u"onclick";
+        case u'm': return u"mms";
+        default: return {};
+        }
+    });
+}
+
+bool KeepDecodedLink(QStringView link) {
+    return !HoldsAny(link, [](char16_t c) -> QStringView {
+        switch (c) {
+        case u'j': return u"javascript";
+        case u'm': return u"mms";
+        default: return {};
+        }
+    });
 }
 
 void ExtractAnchors(const QString& page, const ParseSite& site, AnchorList& anchors, LinkList& links,
@@ -252,7 +273,7 @@ QStringView AnchorTitle(QStringView anchor, QString& stripped, QString& decoded)
     if (!m.found() || m.len <= 2) return blank;
     // The text between the tags is HTML: "&amp;" is the "&" the page shows.
     const QStringView title = text.sliced(m.pos + 1, m.len - 2);
-    return DecodeCharacterReferences(title, decoded) ? QStringView(decoded) : title;
+    return DecodeCharacterReferences(title, decoded, ReferenceContext::Text) ? QStringView(decoded) : title;
 }
 
 }  // namespace
@@ -298,11 +319,19 @@ void ResolveLink(QStringView linkText, const QString& title, const ParseSite& si
     try {
         if (linkText.isEmpty()) return;
         LinkBuffer buffer;
-        const QStringView cleaned = CleanInto(linkText, buffer);
+        QStringView link = CleanInto(linkText, buffer);
         // The attribute's value is HTML: "?a=1&amp;b=2" links to "?a=1&b=2".
         QString decoded;
-        const QStringView link = DecodeCharacterReferences(cleaned, decoded) ? QStringView(decoded) : cleaned;
-        links.append(PageLink{CutToColumn(site.resolver.Resolve(link)), site.storedName, CutToColumn(title)});
+        if (DecodeCharacterReferences(link, decoded, ReferenceContext::Attribute)) {
+            link = ReadAsAddress(decoded);
+            // "j&#97;vascript:" is the script link the filter drops when
+            // written plainly.
+            if (!KeepDecodedLink(link)) return;
+        }
+        QString url = site.resolver.Resolve(link);
+        // Whatever its spelling, a script or inline document is no news.
+        if (IsScriptAddress(url)) return;
+        links.append(PageLink{CutToColumn(std::move(url)), site.storedName, CutToColumn(title)});
     } catch (...) {
         Report(report, kResolveLinkError);
     }

@@ -91,6 +91,10 @@ void ExtractAnchors(const QString& page, const ParseSite& site, AnchorList& anch
 // (the view itself: the text it points into must outlive the list).
 void FilterAnchor(QStringView anchor, AnchorList& anchors, const Reporter& report);
 bool KeepAnchor(QStringView anchor);
+// The same filter for a link whose address was spelled with character
+// references: false when the decoded address holds "javascript" or "mms"
+// (case as written).
+bool KeepDecodedLink(QStringView link);
 
 // One link per anchor that matches the link pattern, in order.
 void ExtractLinks(const AnchorList& anchors, const ParseSite& site, LinkList& links, const Reporter& report);
@@ -102,8 +106,10 @@ QString GetAnchorTitle(QStringView anchor);
 
 // Makes the link text (the link match after "href=") absolute, once
 // cleaned (CleanLinkText) and its character references decoded, and
-// appends it with the site's stored name and the title. An empty text adds
-// nothing.
+// appends it with the site's stored name and the title. A decoded address
+// is read as a browser reads it (ReadAsAddress) and goes through
+// KeepDecodedLink. An empty text, and a link that resolves to a script
+// address (IsScriptAddress), add nothing.
 void ResolveLink(QStringView linkText, const QString& title, const ParseSite& site, LinkList& links,
                  const Reporter& report);
 

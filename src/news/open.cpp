@@ -2,8 +2,10 @@
 // marked as read, or a saved snapshot in the current tab.
 
 #include <QTreeWidget>
+#include <QUrl>
 
 #include "data/dataM.h"
+#include "monitor/linkurl.h"
 #include "monitor/storage.h"
 #include "platform/db/connection.h"
 #include "shell/main.h"
@@ -47,8 +49,7 @@ void RowClick(Tfrmmain& f, QTreeWidget* list, bool first) {
             f.OpenSnapshot();
             f.CaptionTabFromHistoryRow(listName);
         } else if (f.ListShowsHistory == QLatin1String("false")) {
-            f.OpenNewsItem(id, table);
-            f.CaptionTabFromNewsRow(listName);
+            if (f.OpenNewsItem(id, table)) f.CaptionTabFromNewsRow(listName);
         }
     } catch (const std::exception& e) {
         platform::MessageBox(&f, QString::fromUtf8(e.what()), QStringLiteral("Marlune"));
@@ -67,22 +68,30 @@ QTreeWidgetItem* SelectedRow(Tfrmmain& f, const QString& listName) {
 void Tfrmmain::ListView1Click() { RowClick(*this, ListView1, true); }
 void Tfrmmain::ListView2Click() { RowClick(*this, ListView2, false); }
 
-void Tfrmmain::OpenNewsItem(const QString& id, const QString& table) {
+bool Tfrmmain::OpenNewsItem(const QString& id, const QString& table) {
     try {
-        if (!frmDataM) return;
+        if (!frmDataM) return false;
         bool ok = false;
         const qint64 newsId = id.toLongLong(&ok);
-        if (!ok) return;
+        if (!ok) return false;
         Query q(frmDataM->ZConnection1);
         q.SetSQL(QStringLiteral("select * from ") + monitor::CheckedTableName(table) +
                  QStringLiteral(" where NEWSID = :id"));
         q.ParamByName(QStringLiteral("id")).SetInteger(newsId);
         q.Open();
-        if (q.Eof()) return;
+        if (q.Eof()) return false;
         const QString url = q.Fields(1).AsString();
+        // The item is marked read, but a script address is not run: the
+        // browser would run it in the new tab as the page's own script. The
+        // browser control reads the address as typed, so that reading is
+        // checked too.
+        if (monitor::IsScriptAddress(url) || monitor::IsScriptAddress(QUrl::fromUserInput(url).toString()))
+            return false;
         OpenInNewTab(url);
         if (NewPageMode == QLatin1String("Open")) CB_Url->setEditText(url);
+        return true;
     } catch (...) {
+        return false;
     }
 }
 

@@ -237,8 +237,9 @@ public:
     void ListView1Click();
     void ListView2Click();
     // Opens the NEWSURL of row `id` of `table` in a new tab; errors stay
-    // inside.
-    void OpenNewsItem(const QString& id, const QString& table);
+    // inside. A script address (a row stored before such links were kept
+    // out) opens nothing. Returns whether a tab was opened.
+    bool OpenNewsItem(const QString& id, const QString& table);
     // A new tab navigated to `url`, with page scripts on.
     void OpenInNewTab(const QString& url);
     // Caption a tab from the selected row of "ListView1" or (any other

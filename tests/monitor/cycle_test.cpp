@@ -194,6 +194,26 @@ TEST_F(CycleTest, CharacterReferencesAreStoredAsTheCharactersTheyStandFor) {
     EXPECT_TRUE(messages.empty());
 }
 
+// Script and media links spelled with references, or in another case, are
+// no news; the news beside them is stored as the page means it.
+TEST_F(CycleTest, ScriptLinksHoweverSpelledAreNeverStored) {
+    server.Page("/scripts",
+                "<html><body><a href=\"j&#97;vascript:location='/hit1'\">Story one</a>\n"
+                "<a href=\"jav&#x61;script:location='/hit2'\">Story two</a>\n"
+                "<a href=\"vbscript&#58;msgbox(1)\">Story three</a>\n"
+                "<a href=\"m&#109;s://media.test/s\">Story four</a>\n"
+                "<a href=\"JavaScript:location='/hit5'\">Story five</a>\n"
+                "<a href=\"data:text/html,<script>location='/hit6'</script>\">Story six</a>\n"
+                "<a href=\"/news/a&#10;b.html\">JavaScript &amp news &copy2024</a></body></html>");
+    AddSite("marlscripts", server.Url("/scripts"));
+
+    EXPECT_EQ(Crawler().CrawlPass(), 1);
+    const QString origin = server.Url("/").chopped(1);
+    EXPECT_EQ(Column("select NEWSURL || ' ' || NEWSTITLE from marlscripts"),
+              QStringList{origin + "/news/ab.html JavaScript & news \u00a92024"});
+    EXPECT_TRUE(messages.empty());
+}
+
 TEST_F(CycleTest, HostilePagesAndServersNeverStopThePass) {
     const std::string longTitle(5000, 'T');
     const std::string quoted = "<a href=\"http://q.test/it's?x=');drop table ITEM;--\">Q'uote</a>";

@@ -64,6 +64,35 @@ TEST_F(OpenItemTest, ARowClickMarksItAndOpensItsPageInANewTab) {
     EXPECT_TRUE(messages.empty());
 }
 
+// Rows stored before script links were kept out: a click marks the item
+// read, as any click does, but opens no tab, so the script never runs.
+TEST_F(OpenItemTest, AStoredScriptAddressIsMarkedReadButNeverOpened) {
+    const QString firstCaption = w->PageControl1->Caption(w->PageControl1->Pages(0));
+    const QString typed = w->CB_Url->currentText();
+    const QString addresses[] = {"javascript:location='/hit1'", "JavaScript:alert(1)", "vbscript:msgbox(1)",
+                                 "data:text/html,<script>alert(1)</script>", "DATA:,x", " \tjava\nscript:alert(1)",
+                                 "\u00a0javascript:alert(1)"};
+    for (const QString& address : addresses) {
+        SCOPED_TRACE(address.toStdString());
+        Exec("update marlnews set NEWSURL = '" + QString(address).replace("'", "''") + "' where NEWSID = 150");
+        Exec("update marlnews set CLICK = '' where NEWSID = 150");
+        ClickRow(w->ListView1, 0);  // NEWSID 150
+        EXPECT_EQ(w->ListView1->topLevelItem(0)->checkState(0), Qt::Checked);
+        EXPECT_EQ(Clicked(), QStringList{"150"});
+        EXPECT_EQ(w->PageControl1->PageCount(), 1);
+        EXPECT_EQ(w->PageControl1->Caption(w->PageControl1->Pages(0)), firstCaption);
+        EXPECT_EQ(w->CB_Url->currentText(), typed);
+    }
+    auto* first = static_cast<testsupport::FakeBrowser*>(w->WebBro);
+    EXPECT_FALSE(first->calls.filter("Navigate").join(' ').contains("script", Qt::CaseInsensitive));
+    EXPECT_TRUE(messages.empty());
+
+    // The news beside them still opens.
+    ClickRow(w->ListView1, 1);
+    ASSERT_EQ(w->PageControl1->PageCount(), 2);
+    EXPECT_TRUE(Tab(1)->calls.contains("Navigate http://marlnews.test/149"));
+}
+
 TEST_F(OpenItemTest, WithNewPagesClosedTheItemOpensBehindTheCurrentTab) {
     w->NewPageMode = "Close";
     w->Label2_Url->setText("http://typed.test/");  // the first tab's remembered address
