@@ -304,6 +304,12 @@ bool IsScriptAddress(QStringView address) {
     qsizetype length = 0;
     qsizetype i = 0;
     while (i < address.size() && IsControlOrSpace(address[i])) ++i;
+    // Nearly every link begins "http" or with a path: one look settles it.
+    if (i == address.size()) return false;
+    switch (address[i].unicode() | 0x20) {
+    case u'j': case u'v': case u'd': break;
+    default: return false;
+    }
     for (; i < address.size(); ++i) {
         const char16_t c = address[i].unicode();
         if (IsTabOrNewline(c)) continue;

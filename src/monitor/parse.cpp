@@ -156,44 +156,27 @@ TextSpan FindLink(QStringView a) {
     return {};
 }
 
-namespace {
-
-// Whether one of the filter's words stands in the text, in one walk over
-// it: `wordAt` names the only word that may begin with a character (empty
-// for none), so each place costs one comparison at most.
-template <typename WordAt>
-bool HoldsAny(QStringView text, WordAt wordAt) {
-    const qsizetype n = text.size();
-    for (qsizetype i = 0; i < n; ++i) {
-        const QStringView word = wordAt(text[i].unicode());
-        if (!word.isEmpty() && n - i >= word.size() && StandsAt(text, i, word)) return true;
-    }
-    return false;
-}
-
-}  // namespace
-
+// One walk over the anchor, looking at each place for the word that may
+// begin there.
 bool KeepAnchor(QStringView anchor) {
-    return !HoldsAny(anchor, [](char16_t c) -> QStringView {
-        switch (c) {
-        case u'j': return u"javascript";
-        case u'<': return u"<img";
-        case u'o': return u"onclick";
-        case u'm': return u"mms";
-        default: return {};
+    const qsizetype n = anchor.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        QStringView word;
+        switch (anchor[i].unicode()) {
+        case u'j': word = u"javascript"; break;
+        case u'<': word = u"<img"; break;
+        case u'o': word = u"onclick"; break;
+        case u'm': word = u"mms"; break;
+        default: continue;
         }
-    });
+        if (n - i >= word.size() && StandsAt(anchor, i, word)) return false;
+    }
+    return true;
 }
 
-bool KeepDecodedLink(QStringView link) {
-    return !HoldsAny(link, [](char16_t c) -> QStringView {
-        switch (c) {
-        case u'j': return u"javascript";
-        case u'm': return u"mms";
-        default: return {};
-        }
-    });
-}
+// Only links spelled with references come here, so the words are simply
+// searched for.
+bool KeepDecodedLink(QStringView link) { return Find(link, u"javascript") < 0 && Find(link, u"mms") < 0; }
 
 void ExtractAnchors(const QString& page, const ParseSite& site, AnchorList& anchors, LinkList& links,
                     const Reporter& report) {
