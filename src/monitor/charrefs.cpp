@@ -106,7 +106,7 @@ qsizetype DecodeOne(QStringView t, qsizetype at, ReferenceContext context, Units
         const NamedReference* hit = Lookup(t, name, length);
         if (!hit || !hit->legacy) continue;
         // In an attribute, "&copy=2" and "&copyright" are not references:
-        // such addresses were written before the names were read so.
+        // an address's bare "&" before a parameter's name stays as written.
         if (context == ReferenceContext::Attribute && name + length < n) {
             const char16_t next = t[name + length].unicode();
             if (next == u'=' || IsAsciiAlnum(next)) return 0;
