@@ -128,6 +128,7 @@ TAddFavoriteDialog::TAddFavoriteDialog(const QString& folder, const QString& url
     setModal(true);
     auto* form = new QFormLayout(this);
     auto* address = new QLabel(url, this);
+    address->setTextFormat(Qt::PlainText);  // a page's address, never markup
     address->setTextInteractionFlags(Qt::TextSelectableByMouse);
     form->addRow(QStringLiteral("Address:"), address);
     NameEdit = new QLineEdit(proposedName, this);
@@ -186,7 +187,7 @@ void TOrganizeFavoritesDialog::Reload() {
     List->clear();
     for (const Favorite& f : ListFavorites(folder_)) {
         auto* item = new QListWidgetItem(f.fileName, List);
-        item->setToolTip(f.url);
+        item->setToolTip(platform::LiteralHint(f.url));
     }
     if (List->count() > 0) List->setCurrentRow(0);
     else NameEdit->clear();

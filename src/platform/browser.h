@@ -154,4 +154,11 @@ BrowserFactory& DefaultBrowserFactory();
 // the engine itself stops, with the application object.
 void CloseBrowserProfile();
 
+// The folder the shared profile was made to keep its data in, when that
+// folder cannot be used: WebProfile/ of the home is no folder and cannot be
+// made one, or cannot be written. The browser works all the same but keeps
+// nothing after the run. Empty while the folder serves, and before the
+// profile is made (and again once it is closed).
+QString UnusableBrowserDataFolder();
+
 }  // namespace platform

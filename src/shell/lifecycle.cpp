@@ -50,6 +50,21 @@ protected:
 void ReportError(QWidget* parent, const QString& text) {
     platform::MessageBox(parent, text, QStringLiteral("Marlune"), platform::MsgIcon::Error);
 }
+
+// Without its data folder the browser still works but keeps nothing of the
+// run, and the engine says so only on the terminal: the user is told, once
+// the window is up.
+void TellOfUnusableBrowserData(QWidget* window) {
+    const QString folder = platform::UnusableBrowserDataFolder();
+    if (folder.isEmpty()) return;
+    const QString text = QStringLiteral("Marlune cannot keep its browser data in \"%1\": cookies, cache and site "
+                                        "storage will not be kept after this run.")
+                             .arg(folder);
+    QMetaObject::invokeMethod(
+        window,
+        [window, text] { platform::MessageBox(window, text, QStringLiteral("Hint"), platform::MsgIcon::Warning); },
+        Qt::QueuedConnection);
+}
 }  // namespace
 
 Tfrmmain::Tfrmmain() : QWidget(nullptr, Qt::Window | Qt::FramelessWindowHint) {
@@ -184,6 +199,7 @@ void Tfrmmain::FormShow() {
         if (RestoringFromTray) return;
         if (FirstShowDone) return;
         FirstShowDone = true;
+        TellOfUnusableBrowserData(this);
         ClearTempFolder();
         FillSideBar(4);
         Image1->SetPicture(platform::LoadPicture(QStringLiteral("pic1/Back.jpg")));

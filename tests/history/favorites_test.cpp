@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <gtest/gtest.h>
@@ -12,6 +13,7 @@
 #include "history/favorites.h"
 #include "platform/registry.h"
 #include "support/home_fixture.h"
+#include "support/shown_text.h"
 
 using testsupport::FakeBrowser;
 using testsupport::WriteFile;
@@ -231,4 +233,39 @@ TEST_F(FavoritesTest, OrganizeRenamesAndDeletesFavourites) {
     history::SetModalHook([](QDialog*) { return int(QDialog::Accepted); });
     w->OrganizeFavorites1Click();  // the Options menu's entry
     EXPECT_EQ(Header()->ButtonCount(), 1);
+}
+
+// A favourite's address is whatever its file or the page holds: the side
+// bar's hint, the Organize list's hint and the Add dialog show it as
+// written, also where it reads like markup.
+TEST_F(FavoritesTest, AddressesShowAsWrittenWhereTheyReadLikeMarkup) {
+    const QString url = "http://x.test/?q=<b>news</b>&amp;p=2";
+    WriteFile(folder + "/<big>news.url", Shortcut(url.toUtf8()));
+    w->FillFavorites(folder);
+    ASSERT_EQ(Header()->ButtonCount(), 1);
+    w->mxOutlookBar1->SetActiveHeader(Tfrmmain::kFavoritesHeader);
+    platform::TmxOutlookButton* button = Header()->Button(0);
+    EXPECT_EQ(button->Caption(), "<big>news");
+    EXPECT_EQ(testsupport::ShownHint(button, button->rect().center()), url);
+
+    QString listHint = "<not shown>";
+    history::SetModalHook([&](QDialog* d) {
+        auto* dlg = static_cast<history::TOrganizeFavoritesDialog*>(d);
+        dlg->show();
+        if (QListWidgetItem* item = dlg->List->item(0))
+            listHint = testsupport::ShownHint(dlg->List->viewport(), dlg->List->visualItemRect(item).center());
+        return int(QDialog::Accepted);
+    });
+    w->Organize1Click();
+    EXPECT_EQ(listHint, url);
+
+    WebBro()->locationUrl = url;
+    QStringList labels;
+    history::SetModalHook([&](QDialog* d) {
+        d->show();
+        for (const QLabel* label : d->findChildren<QLabel*>()) labels << testsupport::ShownText(label);
+        return int(QDialog::Rejected);
+    });
+    w->AndtoFavorites1Click();
+    EXPECT_TRUE(labels.contains(url)) << labels.join(" | ").toStdString();
 }

@@ -14,6 +14,7 @@
 #include "platform/registry.h"
 #include "news_fixture.h"
 #include "support/printing.h"
+#include "support/shown_text.h"
 
 namespace {
 
@@ -86,6 +87,38 @@ TEST_F(SideBarTest, KeywordsCarryTheirSiteInTheUserString) {
     w->ClearSideBarHeader(1);
     EXPECT_EQ(Header(0)->ButtonCount(), 0);
     EXPECT_EQ(Header(2)->ButtonCount(), 0);
+}
+
+// Keywords are the user's words and site addresses what the user typed: a
+// button's hint shows them as written, also where they read like markup.
+TEST_F(SideBarTest, HintsShowKeywordsAndAddressesAsWritten) {
+    const QStringList texts{"<b>kw</b> x", "http://a.test/?q=<i>x</i>&amp;y", "a  <u>b</u>   c", "1 < 2 > 0",
+                            "plain words"};
+    for (int id = 1; id <= texts.size(); ++id) {
+        const QString& text = texts[id - 1];
+        Exec(QString("insert into ITEM (TIEM_NUM, ITEM_NAME, WEBNAME, STATES) values (%1, '%2', 'marls1', '1')")
+                 .arg(id)
+                 .arg(text));
+        AddSite(id, QString("marls%1").arg(id), text, false);
+    }
+    Refill(1);
+    Refill(3);
+    for (int header : {Tfrmmain::kKeywordsHeader, Tfrmmain::kWebsitesHeader}) {
+        w->mxOutlookBar1->SetActiveHeader(header);
+        Settle();
+        QStringList shown, hints;
+        for (int i = 0; i < Header(header)->ButtonCount(); ++i) {
+            TmxOutlookButton* b = Header(header)->Button(i);
+            shown << testsupport::ShownHint(b, b->rect().center());
+            hints << b->Hint();
+        }
+        shown.sort();
+        hints.sort();
+        QStringList expected = texts;
+        expected.sort();
+        EXPECT_EQ(shown, expected) << header;
+        EXPECT_EQ(hints, expected) << header;  // the hint as given, for the code that reads it
+    }
 }
 
 TEST_F(SideBarTest, TheFavoritesFolderComesFromTheShellFoldersKey) {

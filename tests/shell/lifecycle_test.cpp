@@ -4,12 +4,14 @@
 #include <csignal>
 #include <QTest>
 #include <QWindow>
+#include <unistd.h>
 
 #include "data/records.h"
 #include "platform/qt/pictures.h"
 #include "shell/U_Sec.h"
 #include "shell/signals.h"
 #include "support/home_fixture.h"
+#include "support/printing.h"
 
 using testsupport::MainWindowTest;
 
@@ -322,3 +324,62 @@ TEST_F(LifecycleTest, ActivationMessageRestoresAMinimisedWindow) {
     QTest::qWait(100);
     EXPECT_TRUE(w->isMinimized());
 }
+
+// What is at WebProfile/ of the home when the program starts; the browser
+// keeps its cookies, cache and site storage there.
+struct DataFolderCase {
+    const char* name;
+    friend void PrintTo(const DataFolderCase& c, std::ostream* os) { testsupport::PrintCaseName(c, os); }
+    enum { Nothing, Folder, File, ReadOnlyFolder } there;
+    bool told;
+};
+
+class BrowserDataFolderTest : public MainWindowTest, public ::testing::WithParamInterface<DataFolderCase> {};
+
+// A folder the browser cannot keep its data in leaves it working but
+// forgetting everything at the end: the user is told once, at the first
+// show, with the folder named; showing the window again tells no more.
+TEST_P(BrowserDataFolderTest, AnUnusableFolderIsToldOnceAtTheFirstShow) {
+    const QString folder = Home("WebProfile");
+    switch (GetParam().there) {
+    case DataFolderCase::Nothing: break;
+    case DataFolderCase::Folder: ASSERT_TRUE(QDir().mkpath(folder)); break;
+    case DataFolderCase::File: testsupport::WriteFile(folder, "not a folder"); break;
+    case DataFolderCase::ReadOnlyFolder:
+        // Root may write anywhere.
+        if (::geteuid() == 0) GTEST_SKIP() << "runs as root";
+        ASSERT_TRUE(QDir().mkpath(folder));
+        ASSERT_TRUE(QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::ExeOwner));
+        break;
+    }
+    browsers.reset();  // the real browser control, on the profile kept there
+    MakeWindow();
+    ShowWindow();
+    QTest::qWait(100);  // the boxes of the first show come once the window is up
+    QStringList told;
+    if (GetParam().told)
+        told << "Hint: Marlune cannot keep its browser data in \"" + folder +
+                    "\": cookies, cache and site storage will not be kept after this run.";
+    // Caption and text of each box shown, warnings only.
+    const auto shown = [this] {
+        QStringList out;
+        for (const testsupport::ShownMessage& m : messages)
+            out << (m.icon == platform::MsgIcon::Warning ? m.caption : "not a warning") + ": " + m.text;
+        return out;
+    };
+    EXPECT_EQ(shown(), told);
+
+    w->hide();
+    w->show();
+    QTest::qWait(100);
+    EXPECT_EQ(shown(), told);
+    EXPECT_EQ(QFileInfo(folder).isDir(), GetParam().there != DataFolderCase::File);
+    QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+}
+
+INSTANTIATE_TEST_SUITE_P(Homes, BrowserDataFolderTest,
+                         ::testing::Values(DataFolderCase{"Nothing", DataFolderCase::Nothing, false},
+                                           DataFolderCase{"Folder", DataFolderCase::Folder, false},
+                                           DataFolderCase{"File", DataFolderCase::File, true},
+                                           DataFolderCase{"ReadOnlyFolder", DataFolderCase::ReadOnlyFolder, true}),
+                         testsupport::CaseName());

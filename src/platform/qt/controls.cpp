@@ -2,6 +2,7 @@
 
 #include <QMouseEvent>
 #include <QPainter>
+#include <QTextDocument>
 
 namespace platform {
 
@@ -19,6 +20,7 @@ int MessageBox(QWidget* parent, const QString& text, const QString& caption, Msg
     if (Hook()) return Hook()(text, caption, icon);
     QMessageBox box(parent);
     box.setWindowTitle(caption);
+    box.setTextFormat(Qt::PlainText);
     box.setText(text);
     box.setStandardButtons(buttons);
     switch (icon) {
@@ -29,6 +31,10 @@ int MessageBox(QWidget* parent, const QString& text, const QString& caption, Msg
     case MsgIcon::Error: box.setIcon(QMessageBox::Critical); break;
     }
     return box.exec();
+}
+
+QString LiteralHint(const QString& text) {
+    return Qt::mightBeRichText(text) ? Qt::convertFromPlainText(text, Qt::WhiteSpacePre) : text;
 }
 
 TImagePanel::TImagePanel(QWidget* parent) : QLabel(parent) {

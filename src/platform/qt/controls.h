@@ -13,7 +13,8 @@ namespace platform {
 enum class MsgIcon { None, Warning, Information, Question, Error };
 
 // A modal message box with the given caption; returns the button pressed
-// (QMessageBox::Ok, Cancel, Yes, No).
+// (QMessageBox::Ok, Cancel, Yes, No). The text is shown as written, never
+// as markup: messages embed file names and what the user typed.
 int MessageBox(QWidget* parent, const QString& text, const QString& caption, MsgIcon icon = MsgIcon::None,
                QMessageBox::StandardButtons buttons = QMessageBox::Ok);
 
@@ -21,6 +22,12 @@ int MessageBox(QWidget* parent, const QString& text, const QString& caption, Msg
 // showing the box and its result is returned.
 using MessageBoxHook = std::function<int(const QString& text, const QString& caption, MsgIcon icon)>;
 void SetMessageBoxHook(MessageBoxHook hook);
+
+// A hint (tooltip) that shows `text` exactly as written. Qt draws a tooltip
+// that looks like markup as rich text, so such a text is handed over escaped,
+// its spaces and line breaks kept; any other text is returned unchanged.
+// For every hint whose text comes from the user, a site or a file.
+QString LiteralHint(const QString& text);
 
 // A panel that shows a picture stretched over its area (the skinned image
 // panels and pictures of the forms) and reports mouse presses, moves and

@@ -10,6 +10,8 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
+#include "platform/qt/controls.h"
+
 namespace platform {
 
 // ---- button -------------------------------------------------------------------
@@ -21,6 +23,11 @@ TmxOutlookButton::TmxOutlookButton(TmxOutlookHeader* header) : QToolButton(nullp
     // The bar keeps the keyboard focus, so its key handler sees every key.
     setFocusPolicy(Qt::NoFocus);
     connect(this, &QToolButton::clicked, this, [this] { Click(); });
+}
+
+void TmxOutlookButton::SetHint(const QString& hint) {
+    hint_ = hint;
+    setToolTip(LiteralHint(hint));
 }
 
 void TmxOutlookButton::SetName(const QString& name) {

@@ -39,8 +39,9 @@ public:
 
     QString Caption() const { return text(); }
     void SetCaption(const QString& caption) { setText(caption); }
-    QString Hint() const { return toolTip(); }
-    void SetHint(const QString& hint) { setToolTip(hint); }
+    // The hint as given; the tooltip shows it as written.
+    QString Hint() const { return hint_; }
+    void SetHint(const QString& hint);
     QString UserString;
     QString Name() const { return name_; }
     // Throws OutlookBarError when another button of the same header already
@@ -64,6 +65,7 @@ public:
 
 private:
     TmxOutlookHeader* header_;
+    QString hint_;
     QString name_;
     int imageIndex_ = -1;
 };

@@ -4,7 +4,9 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QEventLoop>
+#include <QFile>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QKeyEvent>
 #include <QPageSetupDialog>
 #include <QPrintDialog>
@@ -19,6 +21,7 @@
 #include <QWebEngineView>
 #include <QtGlobal>
 #include <algorithm>
+#include <unistd.h>
 #include <utility>
 
 #include "platform/qt/pictures.h"
@@ -40,6 +43,11 @@ QWebEngineProfile*& Profile() {
     static QWebEngineProfile* profile = nullptr;
     return profile;
 }
+// The profile's folder while it cannot keep the profile's data.
+QString& UnusableFolder() {
+    static QString folder;
+    return folder;
+}
 std::vector<QtWebBrowser*>& Controls() {
     static std::vector<QtWebBrowser*> controls;
     return controls;
@@ -47,6 +55,14 @@ std::vector<QtWebBrowser*>& Controls() {
 std::vector<QPointer<QWebEngineView>>& DeferredViews() {
     static std::vector<QPointer<QWebEngineView>> views;
     return views;
+}
+
+// Whether the engine can keep its data in `folder`: a folder that is there
+// or can be made, and that this user may write in. The engine itself only
+// logs its failures there and goes on without its data.
+bool UsableFolder(const QString& folder) {
+    QDir().mkpath(folder);
+    return QFileInfo(folder).isDir() && ::access(QFile::encodeName(folder).constData(), W_OK | X_OK) == 0;
 }
 
 bool IsEditCommand(OleCmd cmd) {
@@ -139,6 +155,7 @@ QWebEngineProfile* QtWebBrowser::SharedProfile() {
     // set before any page uses it; only the engine's small preferences file
     // is written at its default place first, as the profile is made.
     const QString folder = QDir::cleanPath(WebProfileRoot());
+    UnusableFolder() = UsableFolder(folder) ? QString() : folder;
     profile = new QWebEngineProfile(kProfileName);
     profile->setPersistentStoragePath(folder);
     profile->setCachePath(folder);
@@ -159,7 +176,10 @@ void CloseBrowserProfile() {
     deferred.swap(DeferredViews());
     for (const QPointer<QWebEngineView>& view : deferred) delete view.data();
     delete std::exchange(profile, nullptr);
+    UnusableFolder().clear();
 }
+
+QString UnusableBrowserDataFolder() { return UnusableFolder(); }
 
 template <typename Fn>
 void QtWebBrowser::Raise(Fn&& fn) {
