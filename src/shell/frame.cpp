@@ -214,6 +214,7 @@ void Tfrmmain::BuildControls() {
     L_Url = new QLabel(suiImagePanel2);
     L_Url->setGeometry(14, 5, 600, 14);
     L_Url->setStyleSheet(QStringLiteral("color: white; background: transparent;"));
+    L_Url->setTextFormat(Qt::PlainText);  // a page's status text and addresses, never markup
     Panel8 = new QWidget(suiImagePanel2);
     Panel8->setGeometry(633, 10, 60, 10);
     Image5 = new QLabel(Panel8);
@@ -223,7 +224,10 @@ void Tfrmmain::BuildControls() {
     Label1a = new QLabel(QStringLiteral("Label1a"), this);  // until the cursor is first sampled
     Label3a = new QLabel(QStringLiteral("862"), this);
     Label2_Url = new QLabel(QStringLiteral("about:blank"), this);
-    for (QLabel* l : {Label1a, Label3a, Label2_Url}) l->hide();
+    for (QLabel* l : {Label1a, Label3a, Label2_Url}) {
+        l->setTextFormat(Qt::PlainText);
+        l->hide();
+    }
 
     InstallNewsLists();
     LayoutPanel1();

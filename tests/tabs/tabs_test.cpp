@@ -15,6 +15,7 @@
 
 #include "support/home_fixture.h"
 #include "support/printing.h"
+#include "support/shown_text.h"
 #include "tabs/tabrules.h"
 
 using platform::TEmbeddedWB;
@@ -352,6 +353,9 @@ TEST_F(TabsTest, StatusTextAndBusyIndicatorFollowEveryBrowser) {
     EXPECT_TRUE(Busy());
     a1->FireDocumentComplete("http://one/");
     EXPECT_FALSE(Busy());
+    // A page's status text is shown as the page wrote it.
+    a1->FireStatusText("javascript:void('<b>bold</b>  &amp; more')");
+    EXPECT_EQ(testsupport::ShownText(w->L_Url), "javascript:void('<b>bold</b>  &amp; more')");
 }
 
 TEST_F(TabsTest, FirstCompletionAfterATypedAddressIsRemembered) {
