@@ -56,6 +56,8 @@ Units FromCodePoint(char32_t cp) {
     return {{char16_t(cp), 0}, 1};
 }
 
+Units UnitsOf(const NamedReference& r) { return {{r.units[0], r.units[1]}, r.units[1] ? 2 : 1}; }
+
 // The named reference whose name is the `length` characters of `t` from
 // `at` (ASCII letters and digits), or none.
 const NamedReference* Lookup(QStringView t, qsizetype at, qsizetype length) {
@@ -97,7 +99,7 @@ qsizetype DecodeOne(QStringView t, qsizetype at, ReferenceContext context, Units
     // The whole run with its ";" is the longest reference that can begin here.
     if (run <= kLongestName && i < n && t[i] == u';') {
         if (const NamedReference* hit = Lookup(t, name, run)) {
-            units = {{hit->units[0], hit->units[1]}, hit->units[1] ? 2 : 1};
+            units = UnitsOf(*hit);
             return run + 2;
         }
     }
@@ -111,7 +113,7 @@ qsizetype DecodeOne(QStringView t, qsizetype at, ReferenceContext context, Units
             const char16_t next = t[name + length].unicode();
             if (next == u'=' || IsAsciiAlnum(next)) return 0;
         }
-        units = {{hit->units[0], hit->units[1]}, hit->units[1] ? 2 : 1};
+        units = UnitsOf(*hit);
         return length + 1;
     }
     return 0;
