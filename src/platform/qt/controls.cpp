@@ -37,6 +37,11 @@ QString LiteralHint(const QString& text) {
     return Qt::mightBeRichText(text) ? Qt::convertFromPlainText(text, Qt::WhiteSpacePre) : text;
 }
 
+QString LiteralCaption(const QString& caption) {
+    QString shown = caption;
+    return shown.replace(QLatin1Char('&'), QStringLiteral("&&"));
+}
+
 TImagePanel::TImagePanel(QWidget* parent) : QLabel(parent) {
     setScaledContents(true);
     setMouseTracking(true);

@@ -29,6 +29,13 @@ void SetMessageBoxHook(MessageBoxHook hook);
 // For every hint whose text comes from the user, a site or a file.
 QString LiteralHint(const QString& text);
 
+// The text to give a tab or a button so that it draws `caption` exactly as
+// written. Qt takes an "&" in such a text for the mark of a shortcut letter:
+// it would hide the "&", underline the next letter and make Alt with that
+// letter press the control. Every "&" is doubled, which Qt draws as one "&"
+// and which makes no shortcut.
+QString LiteralCaption(const QString& caption);
+
 // A panel that shows a picture stretched over its area (the skinned image
 // panels and pictures of the forms) and reports mouse presses, moves and
 // double clicks.

@@ -25,6 +25,11 @@ TmxOutlookButton::TmxOutlookButton(TmxOutlookHeader* header) : QToolButton(nullp
     connect(this, &QToolButton::clicked, this, [this] { Click(); });
 }
 
+void TmxOutlookButton::SetCaption(const QString& caption) {
+    caption_ = caption;
+    setText(LiteralCaption(caption));
+}
+
 void TmxOutlookButton::SetHint(const QString& hint) {
     hint_ = hint;
     setToolTip(LiteralHint(hint));
@@ -63,7 +68,7 @@ int TmxOutlookButton::WidthFor(const QFont& font, const QString& caption, const 
 QSize TmxOutlookButton::minimumSizeHint() const {
     // The tool button's own hint pads the text with two blanks, which would
     // make the column scroll sideways before any of the caption is hidden.
-    const int w = std::max(WidthFor(font(), text(), style()), iconSize().width());
+    const int w = std::max(WidthFor(font(), caption_, style()), iconSize().width());
     return {w, QToolButton::minimumSizeHint().height()};
 }
 

@@ -37,8 +37,11 @@ class TmxOutlookButton : public QToolButton {
 public:
     explicit TmxOutlookButton(TmxOutlookHeader* header);
 
-    QString Caption() const { return text(); }
-    void SetCaption(const QString& caption) { setText(caption); }
+    // The caption as given. It is drawn as written, an "&" included, and
+    // makes no keyboard shortcut: captions are site names, keywords, days
+    // and favourites' names.
+    QString Caption() const { return caption_; }
+    void SetCaption(const QString& caption);
     // The hint as given; the tooltip shows it as written.
     QString Hint() const { return hint_; }
     void SetHint(const QString& hint);
@@ -65,6 +68,7 @@ public:
 
 private:
     TmxOutlookHeader* header_;
+    QString caption_;
     QString hint_;
     QString name_;
     int imageIndex_ = -1;

@@ -6,6 +6,8 @@
 #include <QMouseEvent>
 #include <QTabBar>
 
+#include "platform/qt/controls.h"
+
 namespace platform {
 
 TPageControl::TPageControl(QWidget* parent) : QTabWidget(parent) {
@@ -18,7 +20,8 @@ TPageControl::TPageControl(QWidget* parent) : QTabWidget(parent) {
 
 TTabSheet* TPageControl::AddPage(const QString& name, const QString& caption) {
     auto* page = new TTabSheet(name);
-    const int i = addTab(page, caption);
+    page->caption_ = caption;
+    const int i = addTab(page, LiteralCaption(caption));
     setCurrentIndex(i);
     return page;
 }
@@ -48,11 +51,13 @@ void TPageControl::SetActivePage(TTabSheet* page) {
     if (i >= 0) setCurrentIndex(i);
 }
 
-QString TPageControl::Caption(TTabSheet* page) const { return tabText(indexOf(page)); }
+QString TPageControl::Caption(TTabSheet* page) const { return indexOf(page) >= 0 ? page->caption_ : QString(); }
 
 void TPageControl::SetCaption(TTabSheet* page, const QString& caption) {
     const int i = indexOf(page);
-    if (i >= 0) setTabText(i, caption);
+    if (i < 0) return;
+    page->caption_ = caption;
+    setTabText(i, LiteralCaption(caption));
 }
 
 bool TPageControl::eventFilter(QObject* o, QEvent* e) {

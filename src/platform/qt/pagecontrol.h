@@ -3,7 +3,9 @@
 // and a caption. It appends an inserted page and makes it active, activates
 // the page to the left of a removed page, raises OnChange whenever the active
 // page changes, and gives the page at an index (none when out of range) and
-// the active page's index (0 when there is none).
+// the active page's index (0 when there is none). A caption is drawn as
+// written, an "&" included, and makes no keyboard shortcut: captions are
+// page titles and names from the side bar.
 
 #include <QTabWidget>
 #include <functional>
@@ -17,6 +19,10 @@ class TTabSheet : public QWidget {
 public:
     explicit TTabSheet(const QString& name, QWidget* parent = nullptr) : QWidget(parent), Name(name) {}
     QString Name;
+
+private:
+    friend class TPageControl;
+    QString caption_;  // as given; the strip is handed the literal form
 };
 
 class TPageControl : public QTabWidget {
@@ -34,6 +40,7 @@ public:
     TTabSheet* ActivePage() const;
     int ActivePageIndex() const;
     void SetActivePage(TTabSheet* page);
+    // The caption as given (empty for a page of another control).
     QString Caption(TTabSheet* page) const;
     void SetCaption(TTabSheet* page, const QString& caption);
 
