@@ -27,33 +27,10 @@ protected:
     }
     QTabBar* Strip() const { return w->PageControl1->tabBar(); }
     QString DrawnTab(int index) const { return DrawnTabCaption(Strip(), index); }
-    // Alt and `key`, pressed where the user types. A button's shortcut
-    // shows the button pressed and clicks it a tenth of a second later:
-    // the wait lets such a click land.
+    // Alt and `key`, pressed where the user types.
     void PressAlt(Qt::Key key) {
         w->CB_Url->setFocus();
-        QTest::keyClick(w->CB_Url, key, Qt::AltModifier);
-        QTest::qWait(kShortcutClickMs);
-    }
-    static constexpr int kShortcutClickMs = 250;
-    // Lists the rows of a site, as its button does, and clicks row `i`.
-    void OpenRow(int i) {
-        Refill(3);
-        Click(Tfrmmain::kWebsitesHeader, Site("marlnews"));
-        QTreeWidgetItem* item = w->ListView1->topLevelItem(i);
-        ASSERT_NE(item, nullptr);
-        w->ListView1->setCurrentItem(item);
-        const QRect r = w->ListView1->visualItemRect(item);
-        QTest::mouseClick(w->ListView1->viewport(), Qt::LeftButton, {}, QPoint(r.center().x() + 60, r.center().y()));
-    }
-    void Title(int id, const QString& title) {
-        platform::db::Query q(Db());
-        q.SetSQL("insert into marlnews (NEWSID, NEWSURL, NEWSTITLE, FORMWEB, DOWNTIME, CLICK) "
-                 "values (:i, :u, :t, 'marlnews', '01-02-2024 03-04-05', '')");
-        q.ParamByName("i").SetInteger(id);
-        q.ParamByName("u").SetString("http://news.test/" + QString::number(id));
-        q.ParamByName("t").SetString(title);
-        q.ExecSQL();
+        testsupport::PressAlt(w->CB_Url, key);
     }
     // Opens header `header` so that its buttons show.
     void ShowHeader(int header) {
@@ -81,8 +58,11 @@ TEST_F(CaptionsTest, PageTitlesOnTabsAreDrawnAsWrittenAndMakeNoShortcut) {
 }
 
 TEST_F(CaptionsTest, ANewsRowsTitleOnItsTabIsDrawnAsWrittenAndMakesNoShortcut) {
-    Title(1, "Q&A AT&T");
-    OpenRow(0);
+    Rows("marlnews", 1, 1);
+    Exec("update marlnews set NEWSTITLE = 'Q&A AT&T'");
+    Refill(3);
+    Click(Tfrmmain::kWebsitesHeader, Site("marlnews"));
+    ClickRow(w->ListView1, 0);
     ASSERT_EQ(w->PageControl1->PageCount(), 2);
     EXPECT_EQ(DrawnTab(1), "Q&A AT&T...");
     platform::TTabSheet* front = w->PageControl1->Pages(0);
@@ -107,9 +87,10 @@ TEST_F(CaptionsTest, ASitesButtonIsDrawnAsWrittenAndMakesNoShortcut) {
 }
 
 TEST_F(CaptionsTest, AKeywordsButtonIsDrawnAsWrittenMakesNoShortcutAndListsThatKeyword) {
-    Title(1, "Tom & Jerry return");
-    Title(2, "Tom and Jerry");
-    Title(3, "Tom  Jerry");
+    Rows("marlnews", 1, 3);
+    Exec("update marlnews set NEWSTITLE = 'Tom & Jerry return' where NEWSID = 1");
+    Exec("update marlnews set NEWSTITLE = 'Tom and Jerry' where NEWSID = 2");
+    Exec("update marlnews set NEWSTITLE = 'Tom  Jerry' where NEWSID = 3");
     Exec("insert into ITEM (TIEM_NUM, ITEM_NAME, WEBNAME, STATES) values (1, 'Tom & Jerry', 'marlnews', '1')");
     Exec("insert into ITEM (TIEM_NUM, ITEM_NAME, WEBNAME, STATES) values (2, 'R&&D', 'marlnews', '1')");
     Refill(1);

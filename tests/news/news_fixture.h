@@ -3,6 +3,7 @@
 // main window with sites on its side bar.
 
 #include <QApplication>
+#include <QTest>
 #include <QString>
 #include <QStringList>
 #include <algorithm>
@@ -68,6 +69,15 @@ protected:
         ASSERT_NE(b, nullptr);
         w->mxOutlookBar1->SetActiveHeader(header);
         b->Click();
+    }
+    // Clicks row `i` of a list as the user does.
+    void ClickRow(QTreeWidget* list, int i) {
+        QTreeWidgetItem* item = list->topLevelItem(i);
+        ASSERT_NE(item, nullptr);
+        list->setCurrentItem(item);
+        const QRect r = list->visualItemRect(item);
+        list->show();
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, QPoint(r.center().x() + 60, r.center().y()));
     }
     // A website button by its stored name.
     platform::TmxOutlookButton* Site(const QString& stored) {

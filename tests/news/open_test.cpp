@@ -23,15 +23,6 @@ protected:
         Refill(3);
         Click(Tfrmmain::kWebsitesHeader, Site("marlnews"));
     }
-    // Clicks row `i` of a list as the user does.
-    void ClickRow(QTreeWidget* list, int i) {
-        QTreeWidgetItem* item = list->topLevelItem(i);
-        ASSERT_NE(item, nullptr);
-        list->setCurrentItem(item);
-        const QRect r = list->visualItemRect(item);
-        list->show();
-        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, QPoint(r.center().x() + 60, r.center().y()));
-    }
     QStringList Clicked() { return Column("select NEWSID from marlnews where CLICK = 'yes' order by NEWSID"); }
     testsupport::FakeBrowser* Tab(int n) { return static_cast<testsupport::FakeBrowser*>(w->TabWebBro[size_t(n)]); }
 };

@@ -76,7 +76,7 @@ TEST_P(CaptionsTest, ATabDrawsItsCaptionAsWrittenAndMakesNoShortcut) {
         EXPECT_EQ(DrawnTabCaption(tabs->tabBar(), tabs->indexOf(page)), Caption());
     }
     tabs->SetActivePage(first);
-    if (GetParam().altKey) QTest::keyClick(&window, GetParam().altKey, Qt::AltModifier);
+    if (GetParam().altKey) testsupport::PressAlt(&window, GetParam().altKey);
     EXPECT_EQ(tabs->ActivePage(), first);
 }
 
@@ -91,11 +91,7 @@ TEST_P(CaptionsTest, AButtonDrawsItsCaptionAsWrittenAndMakesNoShortcut) {
     // Wide enough for the caption as drawn, not for the text Qt is handed.
     EXPECT_EQ(b->minimumSizeHint().width(),
               std::max(TmxOutlookButton::WidthFor(b->font(), Caption(), b->style()), b->iconSize().width()));
-    if (GetParam().altKey) {
-        QTest::keyClick(&window, GetParam().altKey, Qt::AltModifier);
-        // A button's shortcut clicks it a tenth of a second after the key.
-        QTest::qWait(250);
-    }
+    if (GetParam().altKey) testsupport::PressAlt(&window, GetParam().altKey);
     EXPECT_EQ(clicks, 0);
 }
 

@@ -6,6 +6,7 @@
 #include <QPaintDevice>
 #include <QPaintEngine>
 #include <QTabBar>
+#include <QTest>
 #include <QTextDocument>
 #include <algorithm>
 #include <climits>
@@ -20,6 +21,7 @@ QLabel* HintShowing() {
         if (auto* tip = qobject_cast<QLabel*>(top); tip && tip->isVisible() && tip->inherits("QTipLabel")) return tip;
     return nullptr;
 }
+
 struct GlyphRun {
     QPointF at;  // the run's start on its baseline, in the widget's coordinates
     QString text;
@@ -129,6 +131,11 @@ QString ShownHint(QWidget* widget, QPoint at) {
     QApplication::sendEvent(widget, &rest);
     const QLabel* tip = HintShowing();
     return tip ? ShownText(tip) : QString();
+}
+
+void PressAlt(QWidget* target, Qt::Key key) {
+    QTest::keyClick(target, key, Qt::AltModifier);
+    QTest::qWait(250);
 }
 
 }  // namespace testsupport

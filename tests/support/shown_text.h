@@ -1,10 +1,12 @@
 #pragma once
 // What a user reads: the text a label draws, the text any widget paints,
-// and the hint a widget pops up when the pointer rests on it.
+// and the hint a widget pops up when the pointer rests on it; and Alt with
+// a letter, as a user presses it to try a caption's shortcut.
 
 #include <QPoint>
 #include <QRect>
 #include <QString>
+#include <Qt>
 
 class QLabel;
 class QTabBar;
@@ -30,5 +32,10 @@ QString DrawnTabCaption(QTabBar* bar, int index);
 // staying there sends) and returns the text of the hint that pops up, as
 // drawn; empty when none shows.
 QString ShownHint(QWidget* widget, QPoint at);
+
+// Presses Alt and `key` on `target` and waits until a shortcut that took
+// them would have acted: a button's shortcut shows the button pressed and
+// clicks it a tenth of a second after the key.
+void PressAlt(QWidget* target, Qt::Key key);
 
 }  // namespace testsupport
